@@ -1,0 +1,5 @@
+#include "braskovel/braskovel.h"
+
+namespace braskovel {
+int run() { return 0; }
+}  // namespace braskovel

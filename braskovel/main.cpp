@@ -1,0 +1,3 @@
+#include "braskovel/braskovel.h"
+
+int main() { return braskovel::run(); }

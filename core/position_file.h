@@ -1,0 +1,16 @@
+// The start-position file "plansza1.txt": 64 piece letters in diagram
+// order (newlines skipped wherever they stand), then four numbers for WYJ.
+#pragma once
+
+#include <cstddef>
+
+// Reads the named file into the playing squares of PL and into WYJ.  A file
+// that is missing, too short, holds more than 16 pieces of a side or not
+// exactly one king per side is refused with one line on stderr, and the
+// standard initial position (castling 3 3, no en passant) is put instead.
+// Returns true when the file itself was used.
+bool load(const char* file_name);
+
+// The same reading and checks from a memory buffer.  On refusal *error
+// (when given) points at a short reason and nothing is changed.
+bool load_from_buffer(const char* data, std::size_t size, const char** error);

@@ -1,0 +1,5 @@
+#include "korvelan/korvelan.h"
+
+namespace korvelan {
+int run() { return 0; }
+}  // namespace korvelan

@@ -1,0 +1,3 @@
+#include "korvelan/korvelan.h"
+
+int main() { return korvelan::run(); }

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds the engines and the tests (Release and
+# an address/undefined-behaviour sanitizer build) and runs the whole suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/deps.sh
+install_deps
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$jobs"
+(cd build && ctest --output-on-failure -j "$jobs")
+
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
+cmake --build build-san -j "$jobs"
+(cd build-san && ctest --output-on-failure -j "$jobs" -LE slow)
