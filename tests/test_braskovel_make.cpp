@@ -155,14 +155,15 @@ TEST(BraskovelMake, CapturedEntryIsZeroedAndComesBack) {
 
 TEST(BraskovelMake, PromotionChangesTheListEntryAndUnmakeRestoresThePawn) {
   set_position(kMixed, 3, 3, 0, 0);
-  const s8 nr = index_on(true, 71);
+  const s8 nr = index_on(true, 72);
+  ASSERT_GE(nr, 0);
   s8 z[ZAP_SIZE];
   ZROBRUCHB(z, RUCH{nr, 82});
   EXPECT_EQ(BP[nr][0], W_QUEEN);
   EXPECT_EQ(BP[nr][1], 82);
   SKASUJRUCHB(z, RUCH{nr, 82});
   EXPECT_EQ(BP[nr][0], W_PAWN);
-  EXPECT_EQ(BP[nr][1], 71);
+  EXPECT_EQ(BP[nr][1], 72);
 }
 
 // Results follow the rescaled WART values, not fixed numbers: with little
