@@ -9,6 +9,7 @@
 
 #include "braskovel/gen15.h"
 #include "core/geometry.h"
+#include "korvelan/gen7.h"
 #include "tests/test_braskovel_gen_fixture.h"
 
 using namespace braskovel;
@@ -130,6 +131,52 @@ TEST_F(BraskovelGen, AttackTestAgreesWithDirectGeometryOnRandomBoards) {
       ASSERT_EQ(ODBICIAC(PL, s), reference_attack(false, s) ? 1 : 0) << "round " << round << " square " << s;
     }
   }
+}
+
+TEST_F(BraskovelGen, AttackTestAgreesWithEngineAOnRandomBoards) {
+  std::mt19937 rng(2468);
+  for (int round = 0; round < 3000; ++round) {
+    genb_fixture::random_position(rng, 2 + round % 30);
+    for (int s = 11; s <= 88; ++s) {
+      if (PL[s] == BORDER) continue;
+      ASSERT_EQ(ODBICIAB(PL, s), korvelan::ODBICIAB(s)) << "round " << round << " square " << s;
+      ASSERT_EQ(ODBICIAC(PL, s), korvelan::ODBICIAC(s)) << "round " << round << " square " << s;
+    }
+  }
+}
+
+// Without castling rights engine B's list is engine A's list of the same
+// name, entry for entry.
+TEST_F(BraskovelGen, ListsEqualEngineAsWithoutCastling) {
+  std::mt19937 rng(1357);
+  int compared = 0;
+  for (int round = 0; round < 3000; ++round) {
+    genb_fixture::random_position(rng, 2 + round % 30);
+    if (round % 3 == 0) {
+      // An en-passant square behind a random pawn that has just stepped.
+      for (int s = 41; s <= 58; ++s)
+        if (PL[s] == (s < 50 ? W_PAWN : B_PAWN) && PL[s + (s < 50 ? -10 : 10)] == EMPTY) {
+          WYJ[s < 50 ? 2 : 3] = static_cast<s8>(s + (s < 50 ? -10 : 10));
+          break;
+        }
+    }
+    for (bool white : {true, false}) {
+      RUCH ru_b[ROZMIARLISTY], bi_b[ROZMIARLISTY], ru_a[korvelan::QUIET_CAPACITY], bi_a[korvelan::CAPTURE_CAPACITY];
+      int ilb_b = 0;
+      s8 ilb_a = 0;
+      int nb = white ? SUPERRUCHYB(PL, BP, ru_b, bi_b, WYJ, &ilb_b) : SUPERRUCHYC(PL, CP, ru_b, bi_b, WYJ, &ilb_b);
+      int na = white ? korvelan::SUPERRUCHYB(PL, BP, ru_a, bi_a, WYJ, &ilb_a)
+                     : korvelan::SUPERRUCHYC(PL, CP, ru_a, bi_a, WYJ, &ilb_a);
+      if (nb >= korvelan::QUIET_CAPACITY) continue;  // beyond engine A's room
+      ASSERT_EQ(nb, na) << "round " << round;
+      if (nb < 0) continue;
+      ASSERT_EQ(ilb_b, ilb_a) << "round " << round;
+      for (int i = 0; i < nb; ++i) ASSERT_TRUE(ru_b[i] == ru_a[i]) << "round " << round << " quiet " << i;
+      for (int i = 0; i < ilb_b; ++i) ASSERT_TRUE(bi_b[i] == bi_a[i]) << "round " << round << " capture " << i;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 2000);  // most boards give full lists, not a king capture
 }
 
 TEST_F(BraskovelGen, AttackTestReadsTheBoardItIsGiven) {
