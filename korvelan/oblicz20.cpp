@@ -227,3 +227,564 @@ int MAKEMOVEC(s8* z, s8 nr, s8 x2) { return make_light<BlackMover>(z, nr, x2); }
 void UNMAKEMOVEC(const s8* z, s8 nr, s8 x2) { unmake_light<BlackMover>(z, nr, x2); }
 
 }  // namespace korvelan
+
+#include <utility>
+
+#include "korvelan/gen7.h"
+#include "korvelan/inic11.h"
+#include "korvelan/ocenapoz4.h"
+
+namespace korvelan {
+
+// ---------------------------------------------------------------------------
+// Alpha-beta search.
+// ---------------------------------------------------------------------------
+
+// Scores and window bounds.
+constexpr int OPEN_BOUND = 32000;          // best-so-far start, open window side
+constexpr int KING_TAKEN = 10000;          // + plies left: the enemy king can be taken
+constexpr int LAST_PLY_KING_TAKEN = 10001; // the same found at the last ply
+constexpr int NULL_MOVE_LIMIT = 11000;     // no null move with beta at or above it
+constexpr int NULL_MOVE_MARGIN = 10;       // static score may lie this far short of beta
+constexpr int NULL_MOVE_MIN_LIST = 3;      // opponent needs more list entries than this
+constexpr int FUTILITY_MARGIN = 80;        // two plies above the horizon
+constexpr int LOSING_CAPTURE_MARGIN = 50;  // mover worth this much more than its victim
+// Ordering heuristics.
+constexpr int PAWN_CAPTURE_BONUS = 100;
+constexpr int PAWN_GUARDED_CAPTURE = 100;  // target covered by an enemy pawn
+constexpr int PAWN_GUARDED_QUIET = 300;    // from / to a square an enemy pawn covers
+// Depths.
+constexpr int FULL_GENERATION_PLY = 4;     // attack map, full generator, mate test
+constexpr int SHALLOW_SORT_PLY = 7;        // ordering by shallow search from here
+// List sizes.
+constexpr int NODE_MOVES = 120;
+constexpr int NODE_QUIET = 100;
+constexpr int LAST_PLY_MOVES = 128;
+
+RUCH KILB[KILLER_ROWS][KILLER_SLOTS];
+RUCH KILC[KILLER_ROWS][KILLER_SLOTS];
+unsigned long long LICZWEZLY = 0;
+
+// Killer slots in use at a depth: 8, 10, ..., 16 up to 6 plies, 3 beyond.
+static int killer_slots(int ply) { return ply <= 6 ? 2 * ply + 4 : 3; }
+
+// Depth of the shallow ordering search at an interior node, 0 for none.
+static s8 shallow_sort_depth(int ply) {
+  if (ply >= 12) return 6;
+  if (ply == 11) return 5;
+  if (ply == 10) return 4;
+  if (ply >= 8) return 3;
+  if (ply == 7) return 2;
+  return 0;
+}
+
+// Stable sort of n moves by score, highest first (lowest first when
+// descending is false).  Equal scores keep their order, the result of
+// bubble passes that swap a pair only on a strictly better later score.
+static void sort_moves(RUCH* ru, int* score, int n, bool descending) {
+  for (int i = 1; i < n; ++i) {
+    const int s = score[i];
+    const RUCH m = ru[i];
+    int j = i;
+    while (j > 0 && (descending ? s > score[j - 1] : s < score[j - 1])) {
+      score[j] = score[j - 1];
+      ru[j] = ru[j - 1];
+      --j;
+    }
+    score[j] = s;
+    ru[j] = m;
+  }
+}
+
+// Index of move {m0, m1} among ru[from .. n-1], or -1.
+static int find_move(RUCH* ru, int from, int n, s8 m0, s8 m1) {
+  for (int j = from; j < n; ++j)
+    if (ru[j].nr == m0 && ru[j].napole == m1) return j;
+  return -1;
+}
+
+// Killer step at list position b: brings the next killer still in the list
+// to position b (cursor k over the slots), and once the slots are used up
+// at 4 to 6 plies sorts the rest heuristically, once per node.
+static void killer_step_b(RUCH* lista, int b, int n, int& k, int ilk, s8 ply, const s8* si) {
+  while (k < ilk) {
+    s8 k0 = KILB[ply][k].nr, k1 = KILB[ply][k].napole;
+    ++k;
+    int j = find_move(lista, b, n, k0, k1);
+    if (j >= 0) {
+      if (j != b) std::swap(lista[b], lista[j]);
+      break;
+    }
+  }
+  if (k == ilk && ply >= 4 && ply <= 6) {
+    POSORTUJB(lista + b, 0, n - b, si);
+    k = ilk + 1;
+  }
+}
+
+static void killer_step_c(RUCH* lista, int b, int n, int& k, int ilk, s8 ply, const s8* si) {
+  while (k < ilk) {
+    s8 k0 = KILC[ply][k].nr, k1 = KILC[ply][k].napole;
+    ++k;
+    int j = find_move(lista, b, n, k0, k1);
+    if (j >= 0) {
+      if (j != b) std::swap(lista[b], lista[j]);
+      break;
+    }
+  }
+  if (k == ilk && ply >= 4 && ply <= 6) {
+    POSORTUJC(lista + b, 0, n - b, si);
+    k = ilk + 1;
+  }
+}
+
+int losing_captures_back_b(RUCH* lista, int nbic) {
+  int g = nbic;
+  for (int b = 0; b < g; ++b) {
+    const s8 t = lista[b].napole;
+    const int mover = WART[BP[lista[b].nr][0]];
+    const int victim = -WART[PL[t]];
+    if (mover > victim + LOSING_CAPTURE_MARGIN && ODBICIAC(t)) {
+      std::swap(lista[b], lista[g - 1]);
+      --g;
+    }
+  }
+  return g;
+}
+
+// Piece values of Black are negative: the comparison is of their sizes.
+int losing_captures_back_c(RUCH* lista, int nbic) {
+  int g = nbic;
+  for (int b = 0; b < g; ++b) {
+    const s8 t = lista[b].napole;
+    const int mover = -WART[CP[lista[b].nr][0]];
+    const int victim = WART[PL[t]];
+    if (mover > victim + LOSING_CAPTURE_MARGIN && ODBICIAB(t)) {
+      std::swap(lista[b], lista[g - 1]);
+      --g;
+    }
+  }
+  return g;
+}
+
+int OBLICZB(s8 ply, int d, int alfa, int beta, s8 pusty, wezel* dowpisania, s8 flaga) {
+  static int margin;
+  static bool margin_set = false;
+  ++LICZWEZLY;
+
+  // Null move: let Black move twice; if White still reaches beta, cut.
+  if (pusty == 0 && beta < NULL_MOVE_LIMIT && ILC > NULL_MOVE_MIN_LIST && !ODBICIAB(CP[KROLC][1])) {
+    int e = d + OCPOZ(PL, BP, CP);
+    if (e >= beta - NULL_MOVE_MARGIN) {
+      if (ply == 2) {
+        if (e >= beta) e = TYLKOBICIAC(PL, CP, WYJ, beta - 1, e);
+      } else if (ply == 3) {
+        if (e >= beta) e = OBLICZCPLY1(e, beta - 1, beta);
+      } else if (ply == 4) {
+        e = OBLICZC(2, d, beta - 1, beta, 1, nullptr, 0);
+      } else {
+        e = OBLICZC(static_cast<s8>(ply - 3), d, beta - 1, beta, 1, nullptr, 0);
+      }
+      if (e >= beta) return beta + 1;
+    }
+  }
+  if (!margin_set) {
+    margin = OCPOZ(PL, BP, CP);
+    margin_set = true;
+  }
+
+  // Captures first, quiet moves behind them; the surplus beyond the list
+  // is dropped.
+  RUCH lista[NODE_MOVES];
+  RUCH ciche[NODE_QUIET];
+  s8 si[100];
+  s8 nbic = 0;
+  s8 nciche;
+  if (ply < FULL_GENERATION_PLY) {
+    nciche = SUPERRUCHYB(PL, BP, ciche, lista, WYJ, &nbic);
+  } else {
+    SIATKAC(PL, si, CP);
+    nciche = RUCHYB(PL, BP, ciche, lista, WYJ, &nbic, si);
+  }
+  if (nciche == -1) return KING_TAKEN + ply;
+  int n = nbic;
+  for (int i = 0; i < nciche && n < NODE_MOVES; ++i, ++n) {
+    lista[n] = ciche[i];
+  }
+  if (n == 0) {
+    if (ply >= FULL_GENERATION_PLY && si[BP[KROLB][1]] != 0) return -KING_TAKEN - ply;
+    return 0;
+  }
+  ILOSCPOLB = nciche;  // White's mobility counts quiet moves only
+
+  if (n >= 2) {
+    s8 depth = shallow_sort_depth(ply);
+    if (depth > 0)
+      ITERACJASORTB(depth, lista, n, 1);
+    else if (ply >= FULL_GENERATION_PLY && nbic > 0)
+      POSORTUJB(lista, nbic, 0, si);
+  }
+
+  const int g = ply < SHALLOW_SORT_PLY ? losing_captures_back_b(lista, nbic) : nbic;
+
+  const int ilk = killer_slots(ply);
+  const bool recording = flaga == 1 && ply >= PLY - 1;
+  int k = 0;
+  int w = -OPEN_BOUND;
+  s8 zap[FULL_RECORD] = {};
+  for (int b = 0; b < n; ++b) {
+    const bool killer_place = ply < SHALLOW_SORT_PLY ? b >= g : b > 0;
+    if (killer_place) killer_step_b(lista, b, n, k, ilk, ply, si);
+    const s8 nr = lista[b].nr, to = lista[b].napole;
+    const int h = d + ZROBRUCHB(zap, nr, to);
+    int e;
+    if (ply == 2) {
+      // Futility: a cheap zero-window probe with the last positional score
+      // before evaluating the position after the move.
+      bool decided = false;
+      if (alfa - FUTILITY_MARGIN >= margin + h) {
+        e = OBLICZCPLY1(margin + h, alfa - FUTILITY_MARGIN - 1, alfa - FUTILITY_MARGIN);
+        decided = e < alfa - FUTILITY_MARGIN;
+      }
+      if (!decided) {
+        margin = OCPOZ(PL, BP, CP);
+        e = OBLICZCPLY1(margin + h, alfa, beta);
+      }
+    } else if (ply == PLY && flaga == 1) {
+      wezel* child = new wezel;
+      child->inic();
+      dowpisania->nast[b] = child;
+      e = OBLICZC(static_cast<s8>(ply - 1), h, alfa, beta, pusty, child, 1);
+    } else {
+      e = OBLICZC(static_cast<s8>(ply - 1), h, alfa, beta, pusty, dowpisania, 0);
+    }
+    SKASUJRUCHB(zap, nr, to);
+    if (e > w) w = e;
+    if (recording) {
+      dowpisania->ruch[b] = RUCH{nr, to};
+      dowpisania->wart[b] = e;
+    }
+    if (e >= beta) {
+      if (ply >= SHALLOW_SORT_PLY || b >= g) WSTAWKILLERSB(nr, to, ilk, ply);
+      if (recording) dowpisania->ile1 = dowpisania->ile2 = static_cast<s8>(b + 1);
+      return e;
+    }
+    if (e > alfa) alfa = e;
+  }
+  if (recording) dowpisania->ile1 = dowpisania->ile2 = static_cast<s8>(n);
+  return w;
+}
+
+int OBLICZC(s8 ply, int d, int alfa, int beta, s8 pusty, wezel* dowpisania, s8 flaga) {
+  static int margin;
+  static bool margin_set = false;
+  ++LICZWEZLY;
+
+  // Null move: let White move twice; if Black still reaches alfa, cut.
+  if (pusty == 0 && alfa > -NULL_MOVE_LIMIT && ILB > NULL_MOVE_MIN_LIST && !ODBICIAC(BP[KROLB][1])) {
+    int e = d + OCPOZ(PL, BP, CP);
+    if (e <= alfa + NULL_MOVE_MARGIN) {
+      if (ply == 2) {
+        if (e <= alfa) e = TYLKOBICIAB(PL, BP, WYJ, alfa + 1, e);
+      } else if (ply == 3) {
+        if (e <= alfa) e = OBLICZBPLY1(e, alfa, alfa + 1);
+      } else if (ply == 4) {
+        e = OBLICZB(2, d, alfa, alfa + 1, 1, nullptr, 0);
+      } else {
+        e = OBLICZB(static_cast<s8>(ply - 3), d, alfa, alfa + 1, 1, nullptr, 0);
+      }
+      if (e <= alfa) return alfa - 1;
+    }
+  }
+  if (!margin_set) {
+    margin = OCPOZ(PL, BP, CP);
+    margin_set = true;
+  }
+
+  RUCH lista[NODE_MOVES];
+  RUCH ciche[NODE_QUIET];
+  s8 si[100];
+  s8 nbic = 0;
+  s8 nciche;
+  if (ply < FULL_GENERATION_PLY) {
+    nciche = SUPERRUCHYC(PL, CP, ciche, lista, WYJ, &nbic);
+  } else {
+    SIATKAB(PL, si, BP);
+    nciche = RUCHYC(PL, CP, ciche, lista, WYJ, &nbic, si);
+  }
+  if (nciche == -1) return -KING_TAKEN - ply;
+  int n = nbic;
+  for (int i = 0; i < nciche && n < NODE_MOVES; ++i, ++n) {
+    lista[n] = ciche[i];
+  }
+  if (n == 0) {
+    if (ply >= FULL_GENERATION_PLY && si[CP[KROLC][1]] != 0) return KING_TAKEN + ply;
+    return 0;
+  }
+  ILOSCPOLC = static_cast<s8>(n);  // Black's mobility counts captures too
+
+  if (n >= 2) {
+    s8 depth = shallow_sort_depth(ply);
+    if (depth > 0)
+      ITERACJASORTC(depth, lista, n, 1);
+    else if (ply >= FULL_GENERATION_PLY && nbic > 0)
+      POSORTUJC(lista, nbic, 0, si);
+  }
+
+  const int g = ply < SHALLOW_SORT_PLY ? losing_captures_back_c(lista, nbic) : nbic;
+
+  const int ilk = killer_slots(ply);
+  const bool recording = flaga == 1 && ply >= PLY - 1;
+  int k = 0;
+  int w = OPEN_BOUND;
+  s8 zap[FULL_RECORD] = {};
+  for (int b = 0; b < n; ++b) {
+    const bool killer_place = ply < SHALLOW_SORT_PLY ? b >= g : b > 0;
+    if (killer_place) killer_step_c(lista, b, n, k, ilk, ply, si);
+    const s8 nr = lista[b].nr, to = lista[b].napole;
+    const int h = d + ZROBRUCHC(zap, nr, to);
+    int e;
+    if (ply == 2) {
+      bool decided = false;
+      if (beta + FUTILITY_MARGIN <= margin + h) {
+        e = OBLICZBPLY1(margin + h, beta + FUTILITY_MARGIN, beta + FUTILITY_MARGIN + 1);
+        decided = e > beta + FUTILITY_MARGIN;
+      }
+      if (!decided) {
+        margin = OCPOZ(PL, BP, CP);
+        e = OBLICZBPLY1(margin + h, alfa, beta);
+      }
+    } else if (ply == PLY && flaga == 1) {
+      wezel* child = new wezel;
+      child->inic();
+      dowpisania->nast[b] = child;
+      e = OBLICZB(static_cast<s8>(ply - 1), h, alfa, beta, pusty, child, 1);
+    } else {
+      e = OBLICZB(static_cast<s8>(ply - 1), h, alfa, beta, pusty, dowpisania, 0);
+    }
+    SKASUJRUCHC(zap, nr, to);
+    if (e < w) w = e;
+    if (recording) {
+      dowpisania->ruch[b] = RUCH{nr, to};
+      dowpisania->wart[b] = e;
+    }
+    if (e <= alfa) {
+      if (ply >= SHALLOW_SORT_PLY || b >= g) WSTAWKILLERSC(nr, to, ilk, ply);
+      if (recording) dowpisania->ile1 = dowpisania->ile2 = static_cast<s8>(b + 1);
+      return e;
+    }
+    if (e < beta) beta = e;
+  }
+  if (recording) dowpisania->ile1 = dowpisania->ile2 = static_cast<s8>(n);
+  return w;
+}
+
+int ITERACJASORTB(s8 depth, RUCH* ru, int n, s8 rodzaj) {
+  if (n <= 0) return -OPEN_BOUND;
+  int score[NODE_MOVES];
+  int best = -OPEN_BOUND;
+  s8 zap[FULL_RECORD] = {};
+  for (int b = 0; b < n; ++b) {
+    int e = ZROBRUCHB(zap, ru[b].nr, ru[b].napole);  // the move's gain alone
+    e = OBLICZC(depth, e, rodzaj == 1 ? best : -OPEN_BOUND, OPEN_BOUND, 0, nullptr, 0);
+    SKASUJRUCHB(zap, ru[b].nr, ru[b].napole);
+    score[b] = e;
+    if (e >= best) best = e;
+  }
+  sort_moves(ru, score, n, true);
+  return score[0];
+}
+
+int ITERACJASORTC(s8 depth, RUCH* ru, int n, s8 rodzaj) {
+  if (n <= 0) return OPEN_BOUND;
+  int score[NODE_MOVES];
+  int best = OPEN_BOUND;
+  s8 zap[FULL_RECORD] = {};
+  for (int b = 0; b < n; ++b) {
+    int e = ZROBRUCHC(zap, ru[b].nr, ru[b].napole);
+    e = OBLICZB(depth, e, -OPEN_BOUND, rodzaj == 1 ? best : OPEN_BOUND, 0, nullptr, 0);
+    SKASUJRUCHC(zap, ru[b].nr, ru[b].napole);
+    score[b] = e;
+    if (e <= best) best = e;
+  }
+  sort_moves(ru, score, n, false);
+  return score[0];
+}
+
+// Move-to-front insertion into one killer row: a move already in slot j
+// pushes slots 0 .. j-1 down by one; a new move drops the last slot in use.
+static void insert_killer(RUCH* row, s8 r0, s8 r1, int ilk) {
+  if (ilk < 1 || ilk > KILLER_SLOTS) return;
+  int j = ilk - 1;
+  for (int i = 0; i < ilk; ++i) {
+    if (row[i].nr == r0 && row[i].napole == r1) {
+      j = i;
+      break;
+    }
+  }
+  for (int i = j; i > 0; --i) {
+    row[i] = row[i - 1];
+  }
+  row[0] = RUCH{r0, r1};
+}
+
+void WSTAWKILLERSB(s8 r0, s8 r1, int ilk, s8 ply) {
+  if (ply >= 0 && ply < KILLER_ROWS) insert_killer(KILB[ply], r0, r1, ilk);
+}
+void WSTAWKILLERSC(s8 r0, s8 r1, int ilk, s8 ply) {
+  if (ply >= 0 && ply < KILLER_ROWS) insert_killer(KILC[ply], r0, r1, ilk);
+}
+
+int OBLICZBPLY1(int d, int alfa, int beta) {
+  ++LICZWEZLY;
+  const bool szach = ODBICIAC(BP[KROLB][1]);
+  if (!szach && d >= beta) return d;
+  RUCH bi[LAST_PLY_MOVES];
+  RUCH ru[LAST_PLY_MOVES];
+  int nbi;
+  int nru = 0;
+  int w = -OPEN_BOUND;
+  if (!szach) {
+    w = d;
+    if (d > alfa) alfa = d;
+    s8 r = BICIAB(PL, BP, bi, WYJ);
+    if (r == -1) return LAST_PLY_KING_TAKEN;
+    if (r == 0) return d;
+    nbi = r;
+  } else {
+    s8 ilb = 0;
+    s8 r = SUPERRUCHYB(PL, BP, ru, bi, WYJ, &ilb);
+    if (r == -1) return LAST_PLY_KING_TAKEN;
+    if (r == 0 && ilb == 0) return 0;
+    nbi = ilb;
+    nru = r;
+  }
+  s8 zap[LIGHT_RECORD] = {};
+  for (int i = 0; i < nbi + nru; ++i) {
+    const RUCH m = i < nbi ? bi[i] : ru[i - nbi];
+    const s8 nr = m.nr, to = m.napole;
+    int e = d + MAKEMOVEB(zap, nr, to);
+    if (e >= w || e >= alfa) e = TYLKOBICIAC(PL, CP, WYJ, alfa, e);
+    UNMAKEMOVEB(zap, nr, to);
+    if (e > w) w = e;
+    if (e > alfa) alfa = e;
+    if (e >= beta) return e;
+  }
+  return w;
+}
+
+int OBLICZCPLY1(int d, int alfa, int beta) {
+  ++LICZWEZLY;
+  const bool szach = ODBICIAB(CP[KROLC][1]);
+  if (!szach && d <= alfa) return d;
+  RUCH bi[LAST_PLY_MOVES];
+  RUCH ru[LAST_PLY_MOVES];
+  int nbi;
+  int nru = 0;
+  int w = OPEN_BOUND;
+  if (!szach) {
+    w = d;
+    if (d < beta) beta = d;
+    s8 r = BICIAC(PL, CP, bi, WYJ);
+    if (r == -1) return -LAST_PLY_KING_TAKEN;
+    if (r == 0) return d;
+    nbi = r;
+  } else {
+    s8 ilb = 0;
+    s8 r = SUPERRUCHYC(PL, CP, ru, bi, WYJ, &ilb);
+    if (r == -1) return -LAST_PLY_KING_TAKEN;
+    if (r == 0 && ilb == 0) return 0;
+    nbi = ilb;
+    nru = r;
+  }
+  s8 zap[LIGHT_RECORD] = {};
+  for (int i = 0; i < nbi + nru; ++i) {
+    const RUCH m = i < nbi ? bi[i] : ru[i - nbi];
+    const s8 nr = m.nr, to = m.napole;
+    int e = d + MAKEMOVEC(zap, nr, to);
+    if (e <= w || e <= beta) e = TYLKOBICIAB(PL, BP, WYJ, beta, e);
+    UNMAKEMOVEC(zap, nr, to);
+    if (e < w) w = e;
+    if (e < beta) beta = e;
+    if (e <= alfa) return e;
+  }
+  return w;
+}
+
+void POSORTUJB(RUCH* ru, int a1, int a2, const s8* si) {
+  int score[NODE_MOVES];
+  for (int i = 0; i < a1; ++i) {
+    const s8 f = BP[ru[i].nr][1], t = ru[i].napole;
+    const s8 m = PL[f];
+    const int v = WART[m];
+    int s = -WART[PL[t]];
+    if (m == W_PAWN) s += PAWN_CAPTURE_BONUS;
+    if (si[t] != 0) s -= v;
+    if (si[f] != 0) s += v;
+    if ((si[t] & 0x01) && m != W_PAWN) s -= PAWN_GUARDED_CAPTURE;
+    score[i] = s;
+  }
+  sort_moves(ru, score, a1, true);
+  s8 zap[FULL_RECORD] = {};
+  for (int i = a1; i < a2; ++i) {
+    const s8 nr = ru[i].nr, t = ru[i].napole;
+    int s = 0;
+    if (t >= 0) {
+      const s8 f = BP[nr][1];
+      const s8 m = PL[f];
+      const int v = WART[m];
+      if ((si[f] & 0x01) && m != W_PAWN) s += PAWN_GUARDED_QUIET;
+      if ((si[t] & 0x01) && m != W_PAWN) s -= PAWN_GUARDED_QUIET;
+      if (si[t] != 0) s -= v;
+      if (si[f] != 0) s += v;
+    }
+    if (s >= 0) {
+      ZROBRUCHB(zap, nr, t);
+      s += OCPOZ(PL, BP, CP);
+      SKASUJRUCHB(zap, nr, t);
+    }
+    score[i] = s;
+  }
+  sort_moves(ru + a1, score + a1, a2 - a1, true);
+}
+
+// Black's terms are White's negated: piece values are signed, so the value
+// terms read the same and only the fixed amounts change sign.
+void POSORTUJC(RUCH* ru, int a1, int a2, const s8* si) {
+  int score[NODE_MOVES];
+  for (int i = 0; i < a1; ++i) {
+    const s8 f = CP[ru[i].nr][1], t = ru[i].napole;
+    const s8 m = PL[f];
+    const int v = WART[m];
+    int s = -WART[PL[t]];
+    if (m == B_PAWN) s -= PAWN_CAPTURE_BONUS;
+    if (si[t] != 0) s -= v;
+    if (si[f] != 0) s += v;
+    if ((si[t] & 0x01) && m != B_PAWN) s += PAWN_GUARDED_CAPTURE;
+    score[i] = s;
+  }
+  sort_moves(ru, score, a1, false);
+  s8 zap[FULL_RECORD] = {};
+  for (int i = a1; i < a2; ++i) {
+    const s8 nr = ru[i].nr, t = ru[i].napole;
+    int s = 0;
+    if (t >= 0) {
+      const s8 f = CP[nr][1];
+      const s8 m = PL[f];
+      const int v = WART[m];
+      if ((si[f] & 0x01) && m != B_PAWN) s -= PAWN_GUARDED_QUIET;
+      if ((si[t] & 0x01) && m != B_PAWN) s += PAWN_GUARDED_QUIET;
+      if (si[t] != 0) s -= v;
+      if (si[f] != 0) s += v;
+    }
+    if (s <= 0) {
+      ZROBRUCHC(zap, nr, t);
+      s += OCPOZ(PL, BP, CP);
+      SKASUJRUCHC(zap, nr, t);
+    }
+    score[i] = s;
+  }
+  sort_moves(ru + a1, score + a1, a2 - a1, false);
+}
+
+}  // namespace korvelan
