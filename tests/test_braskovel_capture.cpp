@@ -143,6 +143,19 @@ TEST_F(BraskovelCapture, BlackUsesTheOtherColoursValues) {
   }
 }
 
+// When two captures of one queen both reach the bound, the direction order
+// decides which is returned: White looks at +11 before +10, Black at -10
+// before -11 (not the mirror of White's order).
+TEST_F(BraskovelCapture, QueenDirectionOrderDecidesEarlyReturns) {
+  set_uneven_values();
+  set_fen("4k3/3r4/5n2/8/3Q4/8/8/K7 w - -");
+  only_piece(true, 44);
+  EXPECT_EQ(estimate(true, 0, 0), -n);  // f6 knight (+11) before d7 rook (+10)
+  set_fen("k7/8/8/3q4/8/8/N2R4/7K b - -");
+  only_piece(false, 54);
+  EXPECT_EQ(estimate(false, 0, 0), -R);  // d2 rook (-10) before a2 knight (-11)
+}
+
 // With no bound to stop the walk the result is the best over all captures,
 // so the order of the walk does not matter and the twins must mirror.
 TEST_F(BraskovelCapture, TwinsMirrorOnRandomBoards) {

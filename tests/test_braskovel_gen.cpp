@@ -433,7 +433,7 @@ TEST_F(BraskovelGen, ListsAreBoundedAtTheirCapacity) {
 }
 
 // White's moves on a board and Black's on the mirrored board are the same
-// moves seen from the other side (the orders differ by design).
+// moves seen from the other side (the orders differ on purpose).
 TEST_F(BraskovelGen, TwinsAgreeOnMirroredRandomBoards) {
   std::mt19937 rng(777);
   for (int round = 0; round < 2000; ++round) {
