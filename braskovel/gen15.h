@@ -9,7 +9,8 @@ namespace braskovel {
 // Room of one move list.  The search hands each generator call a quiet
 // list and a capture list of this many entries; a generator that finds
 // more moves of one kind drops the surplus instead of writing past the
-// end (the king-capture result is still found and returned).
+// end (the king-capture result is still found and returned).  Counts and
+// results are int, since a full list of 128 does not fit a signed byte.
 constexpr int ROZMIARLISTY = 128;
 
 // Results of the capture estimate when the side to move can take the
