@@ -52,6 +52,12 @@ const char* parse(const char* data, std::size_t size, Parsed& p) {
   if (black > 16) return "more than 16 Black pieces";
   if (white_kings != 1) return "White does not have exactly one king";
   if (black_kings != 1) return "Black does not have exactly one king";
+  // A pawn on the first or last rank could never stand there, and the
+  // pawn terms of the evaluations look two ranks beyond it, off the board.
+  for (int k = 0; k < 8; ++k)
+    if (p.squares[k] == W_PAWN || p.squares[k] == B_PAWN || p.squares[56 + k] == W_PAWN ||
+        p.squares[56 + k] == B_PAWN)
+      return "a pawn on the first or last rank";
   return nullptr;
 }
 

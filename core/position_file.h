@@ -5,9 +5,10 @@
 #include <cstddef>
 
 // Reads the named file into the playing squares of PL and into WYJ.  A file
-// that is missing, too short, holds more than 16 pieces of a side or not
-// exactly one king per side is refused with one line on stderr, and the
-// standard initial position (castling 3 3, no en passant) is put instead.
+// that is missing, too short, holds more than 16 pieces of a side, not
+// exactly one king per side, or a pawn on the first or last rank is refused
+// with one line on stderr, and the standard initial position (castling 3 3,
+// no en passant) is put instead.
 // Returns true when the file itself was used.
 bool load(const char* file_name);
 

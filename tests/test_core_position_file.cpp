@@ -98,6 +98,8 @@ TEST(PositionFile, RefusedFilesLeaveThePositionAlone) {
       {std::string(63, '.') + "K 0 0 0 0", "Black does not have exactly one king"},
       {std::string("kk") + std::string(61, '.') + "K 0 0 0 0", "Black does not have exactly one king"},
       {std::string("w") + std::string(62, '.') + "K 0 0 0 0", "Black does not have exactly one king"},
+      {std::string("kP") + std::string(61, '.') + "K 0 0 0 0", "a pawn on the first or last rank"},
+      {std::string("k") + std::string(61, '.') + "pK 0 0 0 0", "a pawn on the first or last rank"},
   };
   for (const Case& c : cases) {
     scramble();
