@@ -82,11 +82,11 @@ TEST(Rebuild, PieceValuesFollowTheMaterialBalance) {
       // White a queen up: m = 9.
       {std::string("....k...") + std::string(48, '.') + "...HK...", 91, 282, 292, 473, 855, -109, -318, -328, -527, -945},
       // Black a knight and a pawn up: -400 / 100 = -4.
-      {std::string("...sk..p") + std::string(48, '.') + "....K...", 104, 308, 318, 512, 920, -96, -292, -302, -488, -880},
+      {std::string("...sk...p") + std::string(47, '.') + "....K...", 104, 308, 318, 512, 920, -96, -292, -302, -488, -880},
       // Black a knight up against a pawn: m = -2.
       {std::string("...sk...") + std::string(47, '.') + "P" + "....K...", 102, 304, 314, 506, 910, -98, -296, -306, -494, -890},
       // Black 90 up: -90 / 100 truncates towards zero, m = 0.
-      {std::string("...sk..p") + std::string(47, '.') + "G" + "....K...", 100, 300, 310, 500, 900, -100, -300, -310, -500, -900},
+      {std::string("...sk...p") + std::string(46, '.') + "G" + "....K...", 100, 300, 310, 500, 900, -100, -300, -310, -500, -900},
   };
   for (const Case& c : cases) {
     setup(c.diagram, " 0 0 0 0");
