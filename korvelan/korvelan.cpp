@@ -312,6 +312,7 @@ void opponent_white_move(const UserMove& um) {
   OSTRUCHB[0] = from;
   OSTRUCHB[1] = to;
   const int i = find_piece(BP, ILB, from);
+  if (i < 0) return;  // cannot happen after the checks; never index the list with it
   s8 z[FULL_RECORD];
   ZROBRUCHB(z, static_cast<s8>(i), to);
   if (was_pawn && to >= 81) set_promotion(BP, i, to, um.promotion);
@@ -335,6 +336,7 @@ void opponent_black_move(const UserMove& um) {
   OSTRUCHC[0] = from;
   OSTRUCHC[1] = to;
   const int i = find_piece(CP, ILC, from);
+  if (i < 0) return;  // cannot happen after the checks; never index the list with it
   s8 z[FULL_RECORD];
   ZROBRUCHC(z, static_cast<s8>(i), to);
   if (was_pawn && to >= 11 && to <= 18) set_promotion(CP, i, to, um.promotion);
