@@ -2,6 +2,7 @@
 #pragma GCC diagnostic ignored "-Wrestrict"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -138,7 +139,8 @@ TEST(PositionFile, ImpossibleEnPassantSquaresAreCleared) {
 
 class PositionFileOnDisk : public ::testing::Test {
  protected:
-  std::string path = std::string(BUILD_DIR) + "/test_core_position_file.tmp";
+  // One file per process: ctest runs the tests of this fixture in parallel.
+  std::string path = std::string(BUILD_DIR) + "/test_core_position_file." + std::to_string(getpid()) + ".tmp";
   void TearDown() override { std::remove(path.c_str()); }
   void write(const std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "w");
