@@ -134,6 +134,14 @@ TEST(KorvelanProtocol, IllegalMoveReplies) {
   EXPECT_EQ(r.files["zapisparti.txt"], "e2e4 20 h7h6 0 0.0\n");
 }
 
+// Taking the enemy king is never a move: refused like the others.
+TEST(KorvelanProtocol, CapturingTheKingIsRefused) {
+  const std::string position = "k.......\n" + std::string(40, '.') + "\n.p......\nW......K\n0 0 0 0\n";
+  auto r = session("new\nusermove a1a8\nusermove h1h2\nquit\n", position);
+  expect_clean(r);
+  EXPECT_EQ(r.out, kFeatures + "Illegal move: a1a8\nmove b2a1\n");
+}
+
 // Castling texts become castling only while the rights allow it; the rook's
 // square afterwards shows which move was made (a move from an empty square
 // is refused).
