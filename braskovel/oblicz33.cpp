@@ -254,6 +254,8 @@ std::int32_t* HB = nullptr;
 std::int32_t* HC = nullptr;
 
 bool allocate_hash_tables() {
+  std::free(HB);
+  std::free(HC);
   // calloc of a block this large maps fresh zero pages: they cost no
   // resident memory until the search writes them.
   HB = static_cast<std::int32_t*>(std::calloc(1, HASH_BYTES));

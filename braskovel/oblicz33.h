@@ -72,8 +72,8 @@ constexpr int HASH_WORDS = 3;
 extern std::int32_t* HB;
 extern std::int32_t* HC;
 
-// Allocates both tables zero-filled; pages stay unbacked until written.
-// Returns false when either allocation fails.
+// Allocates both tables zero-filled (releasing any earlier pair); pages
+// stay unbacked until written.  Returns false when either allocation fails.
 bool allocate_hash_tables();
 
 }  // namespace braskovel
