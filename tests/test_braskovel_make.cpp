@@ -174,9 +174,12 @@ TEST(BraskovelMake, ResultsFollowThePieceValues) {
   ASSERT_EQ(WART[W_PAWN], 99);
   ASSERT_EQ(WART[B_PAWN], -99);
   s8 z[ZAP_SIZE];
-  EXPECT_EQ(ZROBRUCHB(z, RUCH{index_on(true, 55), 64}), 99);
-  SKASUJRUCHB(z, RUCH{index_on(true, 55), 64});
-  EXPECT_EQ(ZROBRUCHB(z, RUCH{index_on(true, 71), 81}), 950 - 99);
+  const RUCH en_passant{index_on(true, 55), 64}, promotion{index_on(true, 71), 81};
+  ASSERT_GE(en_passant.nr, 0);
+  ASSERT_GE(promotion.nr, 0);
+  EXPECT_EQ(ZROBRUCHB(z, en_passant), 99);
+  SKASUJRUCHB(z, en_passant);
+  EXPECT_EQ(ZROBRUCHB(z, promotion), 950 - 99);
 }
 
 }  // namespace

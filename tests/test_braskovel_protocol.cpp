@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "tests/engine_session.h"
@@ -54,14 +53,36 @@ const std::string kBlackShuttles =
 const std::string kWhiteShuttles =
     "w...k..w\npw......\n........\n........\n........\n........\n......p.\nK.g.....\n0 3 0 0\n";
 
+// True when text from t on follows pattern from p on, where each '#' of
+// the pattern stands for a decimal number with an optional minus sign and
+// every other character for itself.  A White entry is followed by the next
+// item without a separator, so a number may end before the next digit.
+bool matches_from(const std::string& text, std::size_t t, const std::string& pattern,
+                  std::size_t p) {
+  if (p == pattern.size()) return t == text.size();
+  if (pattern[p] != '#') return t < text.size() && text[t] == pattern[p] &&
+                                matches_from(text, t + 1, pattern, p + 1);
+  if (t < text.size() && text[t] == '-') ++t;
+  for (std::size_t end = t; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end)
+    if (matches_from(text, end + 1, pattern, p + 1)) return true;
+  return false;
+}
+bool matches(const std::string& text, const std::string& pattern) {
+  return matches_from(text, 0, pattern, 0);
+}
+
 // A White engine entry of the record: first field, move, score, seconds
 // and tenths, node count, with nothing after it.
-std::string white_entry(const std::string& move) {
-  return "-?[0-9]+ " + move + " -?[0-9]+ [0-9]+\\.[0-9] [0-9]+";
-}
+std::string white_entry(const std::string& move) { return "# " + move + " # #.# #"; }
 // A Black engine entry, ended by a newline.
-std::string black_entry(const std::string& move) {
-  return "-?[0-9]+ " + move + " -?[0-9]+ [0-9]+\\.[0-9]\n";
+std::string black_entry(const std::string& move) { return "# " + move + " # #.#\n"; }
+
+TEST(BraskovelProtocol, RecordPatternsMatchOnlyTheirLayout) {
+  EXPECT_TRUE(matches("19 a8a7 -12 3.4\n", black_entry("a8a7")));
+  EXPECT_FALSE(matches("19 a8a7 -12 3.4", black_entry("a8a7")));
+  EXPECT_FALSE(matches("19 a8a7 -12 3.4\n", white_entry("a8a7")));
+  EXPECT_TRUE(matches("19 a1a2 0 0.0 0", white_entry("a1a2")));
+  EXPECT_FALSE(matches("19 a1a2 0 0. 0", white_entry("a1a2")));
 }
 
 TEST(BraskovelProtocol, FeaturesSidesAndLogging) {
@@ -108,10 +129,8 @@ TEST(BraskovelProtocol, UserCastlesPromotesAndTakesBack) {
       "new\nusermove e1g1\nusermove f1f5\nremove\nusermove f1f6\nusermove g7g8n\nquit\n",
       kBlackShuttles);
   EXPECT_EQ(s.out, kFeatures + "move a8a7\nmove a7a8\nmove a7a8\nmove a8a7\n");
-  EXPECT_TRUE(std::regex_match(s.record, std::regex("e1g1 " + black_entry("a8a7") + "f1f5 " +
-                                                    black_entry("a7a8") + "f1f6 " +
-                                                    black_entry("a7a8") + "g7g8 " +
-                                                    black_entry("a8a7"))))
+  EXPECT_TRUE(matches(s.record, "e1g1 " + black_entry("a8a7") + "f1f5 " + black_entry("a7a8") +
+                                    "f1f6 " + black_entry("a7a8") + "g7g8 " + black_entry("a8a7")))
       << s.record;
   EXPECT_EQ(s.status, 0);
 
@@ -135,10 +154,9 @@ TEST(BraskovelProtocol, EnginePlaysWhiteAndTakeBackAtTheStart) {
       "usermove g2g1r\nquit\n",
       kWhiteShuttles);
   EXPECT_EQ(s.out, kFeatures + "move a1a2\nmove a2a1\nmove a1a2\nmove a2a1\nmove a1a2\n");
-  EXPECT_TRUE(std::regex_match(
-      s.record, std::regex(white_entry("a1a2") + white_entry("a2a1") + "e8g8 " +
-                           white_entry("a1a2") + "f8f4 " + white_entry("a2a1") + "g2g1 " +
-                           white_entry("a1a2"))))
+  EXPECT_TRUE(matches(s.record, white_entry("a1a2") + white_entry("a2a1") + "e8g8 " +
+                                    white_entry("a1a2") + "f8f4 " + white_entry("a2a1") +
+                                    "g2g1 " + white_entry("a1a2")))
       << s.record;
   EXPECT_EQ(s.log,
             "new\nremove\nwhite\ntime 6000\ngo\nremove\ngo\nusermove e8g8\nusermove f8f4\n"
@@ -154,8 +172,7 @@ TEST(BraskovelProtocol, IllegalMovesAreRefusedAndChangeNothing) {
   EXPECT_EQ(s.out, kFeatures +
                        "Illegal move: z9e4\nIllegal move: e2\nIllegal move: a2b2\n"
                        "move a8a7\nIllegal move: a7a6\nIllegal move: a1a1\nmove a7a8\n");
-  EXPECT_TRUE(std::regex_match(s.record, std::regex("b2b1 " + black_entry("a8a7") + "e1e2 " +
-                                                    black_entry("a7a8"))))
+  EXPECT_TRUE(matches(s.record, "b2b1 " + black_entry("a8a7") + "e1e2 " + black_entry("a7a8")))
       << s.record;
 }
 
