@@ -96,6 +96,22 @@ TEST(BraskovelEval, StartPosition) {
   EXPECT_EQ(OCENAMAT(PL), 0);
 }
 
+// An endgame counted by hand with the real weights and tables.
+// Pawns: White d6 -16 (near the king) + 25 (table) - 15 - 5 (isolated,
+// weak) - 8 + 60 (passed); Black c5 +8 + 0 + 15 + 5 + 4 - 35: 41 - 3 = 38.
+// Pieces: White king e2 -3 -3, rook a1 -4 + 10 + 10 - 5; mobility 15 / 2
+// - 13 / 2; Black king e7 +3 +3, rook h8 +2 - 10 - 10 + 5: 5 + 1 - 7 = -1.
+TEST(BraskovelEval, HandCountedEndgame) {
+  prepare(".......w ....k... ...P.... ..p..... ........ ........ ....K... W.......", 40);
+  ASSERT_EQ(STANB, 2);
+  ASSERT_EQ(STANC, 2);
+  ILOSCPOLB = 15;
+  ILOSCPOLC = 13;
+  const Scores s = evaluate();
+  EXPECT_EQ(s.pion, 38);
+  EXPECT_EQ(s.poz, -1);
+}
+
 TEST(BraskovelEval, MaterialCountsPiecesNotKingsOrBorder) {
   set_position(START);
   set_values();
