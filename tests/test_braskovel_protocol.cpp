@@ -105,6 +105,16 @@ TEST(BraskovelProtocol, ZeroBytesAreLeftOutOfTheLog) {
   EXPECT_EQ(s.status, 0);
 }
 
+// A line longer than 255 characters is dropped up to its newline: its
+// tail ("new" here) is not read as a command of its own.
+TEST(BraskovelProtocol, OverlongLineIsDroppedWhole) {
+  const Session s = run_engine(std::string(254, 'a') + " new\nquit\n", kStartPosition);
+  EXPECT_EQ(s.out, kFeatures);
+  EXPECT_FALSE(s.record_exists);
+  EXPECT_EQ(s.log, std::string(20, 'a') + "quit\n");
+  EXPECT_EQ(s.status, 0);
+}
+
 TEST(BraskovelProtocol, EndOfInputEndsLikeQuit) {
   const Session s = run_engine("new\nusermove e2e4\n", kBlackShuttles);
   EXPECT_EQ(s.status, 0);
