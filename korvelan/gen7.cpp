@@ -1,6 +1,10 @@
 #include "korvelan/gen7.h"
 
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <initializer_list>
 
 #include "core/geometry.h"
@@ -13,6 +17,25 @@ constexpr int MATERIAL[22] = {
     0, 0, 0, 0, 0, 0, 0, 0,           //
     0, 100, 300, 310, 500, 900, 0, 0,  // White: king, pawn, knight, bishop, rook, queen
     0, -100, -300, -310, -500, -900,  // Black
+};
+
+// Attack classes of the board values, one bit per way a piece can attack
+// along a line: adjacent on a diagonal towards its own side's pawns (pawn,
+// bishop, queen, king), adjacent on the other diagonals (bishop, queen,
+// king), distant on a diagonal (bishop, queen), and the same for files and
+// ranks (rook, queen, king adjacent; rook, queen distant).  Indexed by the
+// value read as unsigned, so that every byte has an entry.
+enum : std::uint16_t {
+  W_PAWN_DIAG_NEAR = 1 << 0,
+  W_DIAG_NEAR = 1 << 1,
+  W_DIAG_FAR = 1 << 2,
+  W_STRAIGHT_NEAR = 1 << 3,
+  W_STRAIGHT_FAR = 1 << 4,
+  B_PAWN_DIAG_NEAR = 1 << 5,
+  B_DIAG_NEAR = 1 << 6,
+  B_DIAG_FAR = 1 << 7,
+  B_STRAIGHT_NEAR = 1 << 8,
+  B_STRAIGHT_FAR = 1 << 9,
 };
 
 // Everything in which White's and Black's routines differ.  The routines
@@ -41,6 +64,8 @@ struct White {
   static constexpr int STRAIGHT_BACK = -10;
   static constexpr int OTHER_DIAGS[2] = {11, 9};
   static constexpr int STRAIGHT_AHEAD = 10;
+  static constexpr std::uint16_t PAWN_DIAG_NEAR = W_PAWN_DIAG_NEAR, DIAG_NEAR = W_DIAG_NEAR, DIAG_FAR = W_DIAG_FAR,
+                                 STRAIGHT_NEAR = W_STRAIGHT_NEAR, STRAIGHT_FAR = W_STRAIGHT_FAR;
   static s8 count() { return ILB; }
   // "Better" for the side: White maximises.
   static bool reaches(int e, int bound) { return e >= bound; }
@@ -68,6 +93,8 @@ struct Black {
   static constexpr int STRAIGHT_BACK = 10;
   static constexpr int OTHER_DIAGS[2] = {-11, -9};
   static constexpr int STRAIGHT_AHEAD = -10;
+  static constexpr std::uint16_t PAWN_DIAG_NEAR = B_PAWN_DIAG_NEAR, DIAG_NEAR = B_DIAG_NEAR, DIAG_FAR = B_DIAG_FAR,
+                                 STRAIGHT_NEAR = B_STRAIGHT_NEAR, STRAIGHT_FAR = B_STRAIGHT_FAR;
   static s8 count() { return ILC; }
   // Black minimises.
   static bool reaches(int e, int bound) { return e <= bound; }
@@ -76,46 +103,52 @@ struct Black {
 
 // ---------------------------------------------------------------- attacks
 
-// True when the first occupied square from a along d holds a bishop or
-// queen of side T; the adjacent square also counts a king, and a pawn when
-// pawn_side is set.
-template <class T, bool pawn_side>
-inline bool diagonal_attacks(const s8* pl, int a, int d) {
-  int s = a + d;
-  s8 v = pl[s];
-  if (v == T::Q || v == T::B || v == T::K || (pawn_side && v == T::P)) return true;
-  while (v == EMPTY) {
-    s += d;
-    v = pl[s];
+struct AttackClasses {
+  std::uint16_t of[256] = {};
+  constexpr AttackClasses() {
+    of[W_PAWN] = W_PAWN_DIAG_NEAR;
+    of[W_BISHOP] = W_PAWN_DIAG_NEAR | W_DIAG_NEAR | W_DIAG_FAR;
+    of[W_ROOK] = W_STRAIGHT_NEAR | W_STRAIGHT_FAR;
+    of[W_QUEEN] = W_PAWN_DIAG_NEAR | W_DIAG_NEAR | W_DIAG_FAR | W_STRAIGHT_NEAR | W_STRAIGHT_FAR;
+    of[W_KING] = W_PAWN_DIAG_NEAR | W_DIAG_NEAR | W_STRAIGHT_NEAR;
+    of[B_PAWN] = B_PAWN_DIAG_NEAR;
+    of[B_BISHOP] = B_PAWN_DIAG_NEAR | B_DIAG_NEAR | B_DIAG_FAR;
+    of[B_ROOK] = B_STRAIGHT_NEAR | B_STRAIGHT_FAR;
+    of[B_QUEEN] = B_PAWN_DIAG_NEAR | B_DIAG_NEAR | B_DIAG_FAR | B_STRAIGHT_NEAR | B_STRAIGHT_FAR;
+    of[B_KING] = B_PAWN_DIAG_NEAR | B_DIAG_NEAR | B_STRAIGHT_NEAR;
   }
-  return v == T::Q || v == T::B;
-}
+};
+constexpr AttackClasses ATTACK_CLASSES;
 
-// The same along a file or rank: rook or queen, king when adjacent.
-template <class T>
-inline bool straight_attacks(const s8* pl, int a, int d) {
+inline std::uint16_t attack_class(s8 v) { return ATTACK_CLASSES.of[static_cast<unsigned char>(v)]; }
+
+// True when the square next to a along d holds a piece of class near, or
+// the first occupied square beyond empty ones holds one of class far.
+// The border is neither empty nor of any class, so it ends every ray.
+inline bool line_attacks(const s8* pl, int a, int d, std::uint16_t near, std::uint16_t far) {
   int s = a + d;
   s8 v = pl[s];
-  if (v == T::Q || v == T::R || v == T::K) return true;
-  while (v == EMPTY) {
+  if (attack_class(v) & near) return true;
+  if (v != EMPTY) return false;
+  do {
     s += d;
     v = pl[s];
-  }
-  return v == T::Q || v == T::R;
+  } while (v == EMPTY);
+  return (attack_class(v) & far) != 0;
 }
 
 // 1 when a piece of side T on pl attacks the playing square a.  The border
 // needs no test of its own: it is neither empty nor an attacker.
 template <class T>
 inline int attacked_by(const s8* pl, int a) {
-  if (diagonal_attacks<T, true>(pl, a, T::PAWN_DIAGS[0])) return 1;
-  if (diagonal_attacks<T, true>(pl, a, T::PAWN_DIAGS[1])) return 1;
-  if (straight_attacks<T>(pl, a, T::STRAIGHT_BACK)) return 1;
-  if (straight_attacks<T>(pl, a, 1)) return 1;
-  if (straight_attacks<T>(pl, a, -1)) return 1;
-  if (diagonal_attacks<T, false>(pl, a, T::OTHER_DIAGS[0])) return 1;
-  if (diagonal_attacks<T, false>(pl, a, T::OTHER_DIAGS[1])) return 1;
-  if (straight_attacks<T>(pl, a, T::STRAIGHT_AHEAD)) return 1;
+  if (line_attacks(pl, a, T::PAWN_DIAGS[0], T::PAWN_DIAG_NEAR, T::DIAG_FAR)) return 1;
+  if (line_attacks(pl, a, T::PAWN_DIAGS[1], T::PAWN_DIAG_NEAR, T::DIAG_FAR)) return 1;
+  if (line_attacks(pl, a, T::STRAIGHT_BACK, T::STRAIGHT_NEAR, T::STRAIGHT_FAR)) return 1;
+  if (line_attacks(pl, a, 1, T::STRAIGHT_NEAR, T::STRAIGHT_FAR)) return 1;
+  if (line_attacks(pl, a, -1, T::STRAIGHT_NEAR, T::STRAIGHT_FAR)) return 1;
+  if (line_attacks(pl, a, T::OTHER_DIAGS[0], T::DIAG_NEAR, T::DIAG_FAR)) return 1;
+  if (line_attacks(pl, a, T::OTHER_DIAGS[1], T::DIAG_NEAR, T::DIAG_FAR)) return 1;
+  if (line_attacks(pl, a, T::STRAIGHT_AHEAD, T::STRAIGHT_NEAR, T::STRAIGHT_FAR)) return 1;
   const s8* knights = SKO[a];
   for (int i = 0, n = ILS[a]; i < n; ++i)
     if (pl[knights[i]] == T::N) return 1;
@@ -137,35 +170,65 @@ inline void map_ray(const s8* pl, s8* si, int a, int d, s8 bit) {
   si[s] |= bit;
 }
 
+// Zeroes the 100 bytes of a map with plain wide stores (a library call or
+// a string instruction costs more than the stores at this size).
+inline void clear_map(s8* si) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  // Written out: as a loop the compiler turns it back into a string store.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(si), zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(si + 16), zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(si + 32), zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(si + 48), zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(si + 64), zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(si + 80), zero);
+  const std::uint32_t zero4 = 0;
+  std::memcpy(si + 96, &zero4, 4);
+#else
+  std::memset(si, 0, 100);
+#endif
+}
+
+// The rays of one slider, directions in the order of dirs.
+template <class T, int N>
+inline void map_rays(const s8* pl, s8* si, int a, const int (&dirs)[N], s8 bit) {
+  map_ray<T>(pl, si, a, dirs[0], bit);
+  map_ray<T>(pl, si, a, dirs[1], bit);
+  map_ray<T>(pl, si, a, dirs[2], bit);
+  map_ray<T>(pl, si, a, dirs[3], bit);
+  if constexpr (N == 8) {
+    map_ray<T>(pl, si, a, dirs[4], bit);
+    map_ray<T>(pl, si, a, dirs[5], bit);
+    map_ray<T>(pl, si, a, dirs[6], bit);
+    map_ray<T>(pl, si, a, dirs[7], bit);
+  }
+}
+
 template <class T>
 void attack_map(const s8* pl, s8* si, const s8 (*list)[2]) {
-  std::memset(si, 0, 100);
+  clear_map(si);
   const int count = T::count();
   for (int n = 0; n < count; ++n) {
     const s8 code = list[n][0];
     const int a = list[n][1];
-    switch (code) {
-      case T::P:
-        si[a + T::CAPTURE1] |= MAP_PAWN;
-        si[a + T::CAPTURE2] |= MAP_PAWN;
-        break;
-      case T::N:
-        for (int i = 0, k = ILS[a]; i < k; ++i) si[SKO[a][i]] |= MAP_KNIGHT;
-        break;
-      case T::K:
-        for (int i = 0, k = ILK[a]; i < k; ++i) si[KRO[a][i]] |= MAP_KING;
-        break;
-      case T::B:
-        for (int d : T::BISHOP_DIRS) map_ray<T>(pl, si, a, d, MAP_BISHOP);
-        break;
-      case T::R:
-        for (int d : T::ROOK_DIRS) map_ray<T>(pl, si, a, d, MAP_ROOK);
-        break;
-      case T::Q:
-        for (int d : T::QUEEN_DIRS) map_ray<T>(pl, si, a, d, MAP_QUEEN);
-        break;
-      default:
-        break;
+    if (code == T::P) {
+      si[a + T::CAPTURE1] |= MAP_PAWN;
+      si[a + T::CAPTURE2] |= MAP_PAWN;
+      continue;
+    }
+    asm("");  // keeps the compiler from folding the tests into a jump table
+    if (code == T::N) {
+      const s8* t = SKO[a];
+      for (int i = 0, k = ILS[a]; i < k; ++i) si[t[i]] |= MAP_KNIGHT;
+    } else if (code == T::B) {
+      map_rays<T>(pl, si, a, T::BISHOP_DIRS, MAP_BISHOP);
+    } else if (code == T::R) {
+      map_rays<T>(pl, si, a, T::ROOK_DIRS, MAP_ROOK);
+    } else if (code == T::Q) {
+      map_rays<T>(pl, si, a, T::QUEEN_DIRS, MAP_QUEEN);
+    } else if (code == T::K) {
+      const s8* t = KRO[a];
+      for (int i = 0, k = ILK[a]; i < k; ++i) si[t[i]] |= MAP_KING;
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "korvelan/oblicz20.h"
 
+#include <cstring>
+
 namespace korvelan {
 
 // ------------------------------------------------------- making moves
@@ -156,8 +158,8 @@ template <class T>
 inline void unmake_plain(const s8* z, s8 nr, s8 x2, s8 ep_target) {
   s8(*own)[2] = T::own();
   PL[z[1]] = z[0];
-  own[nr][0] = z[0];
-  own[nr][1] = z[1];
+  // The entry back as one two-byte store: the next make reads it whole.
+  std::memcpy(own[nr], z, 2);
   PL[x2] = z[2];
   if (z[3] == NO_CAPTURE) return;
   s8* entry = T::enemy()[z[3]];

@@ -1,7 +1,11 @@
 // Engine A's half of the perft tool: the full generator after the
-// opponent's attack map, the full make/unmake pair, and at every node the
-// root's own-king test (make, build the opponent's map, look at the own
-// king's square, unmake).
+// opponent's attack map and the full make/unmake pair at every node.  The
+// root moves are filtered exactly as the root move choice filters them
+// (make, build the opponent's map, look at the own king's square, unmake);
+// below the root the same question is put to the attack test of the king's
+// square, which gives the same answer (the map's byte of a square is
+// non-zero exactly when the attack test finds an attacker there) at a
+// fraction of the cost of a whole map per move.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +31,7 @@ struct WhiteToMove {
   static s8 king_square() { return BP[KROLB][1]; }
   static s8 from_square(RUCH m) { return BP[m.nr][1]; }
   static constexpr int KING_HOME = 15;
+  static bool king_safe() { return ODBICIAC(BP[KROLB][1]) == 0; }
 };
 
 struct BlackToMove {
@@ -37,6 +42,7 @@ struct BlackToMove {
   static s8 king_square() { return CP[KROLC][1]; }
   static s8 from_square(RUCH m) { return CP[m.nr][1]; }
   static constexpr int KING_HOME = 85;
+  static bool king_safe() { return ODBICIAB(CP[KROLC][1]) == 0; }
 };
 
 // Moves of the side to move, captures first then quiet moves, each in
@@ -54,9 +60,10 @@ int root_order(RUCH (&moves)[QUIET_CAPACITY + CAPTURE_CAPACITY]) {
   return captures + nq;
 }
 
-// True when the move just made leaves the mover's king unattacked.
+// True when the move just made leaves the mover's king unattacked, by the
+// opponent's attack map (the root's test).
 template <class T>
-bool king_safe() {
+bool king_safe_by_map() {
   s8 si[100];
   T::enemy_map(si);
   return si[T::king_square()] == 0;
@@ -70,7 +77,7 @@ std::uint64_t count(int depth) {
   for (int i = 0; i < n; ++i) {
     s8 z[FULL_RECORD];
     T::make(z, moves[i]);
-    if (king_safe<T>()) total += depth == 1 ? 1 : count<Next, T>(depth - 1);
+    if (T::king_safe()) total += depth == 1 ? 1 : count<Next, T>(depth - 1);
     T::unmake(z, moves[i]);
   }
   return total;
@@ -100,7 +107,7 @@ int run(int depth) {
     move_text<T>(moves[i], text);
     s8 z[FULL_RECORD];
     T::make(z, moves[i]);
-    if (king_safe<T>()) {
+    if (king_safe_by_map<T>()) {
       const std::uint64_t c = depth == 1 ? 1 : count<Next, T>(depth - 1);
       std::printf("%s %" PRIu64 "\n", text, c);
       total += c;
