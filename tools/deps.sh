@@ -1,17 +1,37 @@
 # Debian packages the build, the tests and the matches need; sourced by the
 # top-level scripts.  Installs only what is missing, and only as root.
-DEPS=(cmake g++ make libgtest-dev)
+# fairymax and phalanx are opponents for whole-game tests, xboard (run
+# headless under xvfb-run, which needs xauth) is the real front end.
+DEPS=(cmake g++ make libgtest-dev fairymax phalanx xboard xvfb xauth)
+# The referee is a Node.js program; Debian's node and npm only where the
+# machine has no node of its own (a second nodejs package would clash).
+command -v node >/dev/null 2>&1 || DEPS+=(nodejs npm)
+
+DEPS_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 install_deps() {
   local missing=()
   for p in "${DEPS[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages: ${missing[*]} (install them, e.g. sudo apt-get install ${missing[*]})" >&2
-    return 1
+  if [ ${#missing[@]} -ne 0 ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "missing packages: ${missing[*]} (install them, e.g. sudo apt-get install ${missing[*]})" >&2
+      return 1
+    fi
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
   fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  install_node_deps
 }
+
+# The referee's npm packages (chess.js), pinned by its package-lock.json,
+# installed into tools/referee/node_modules when missing.
+install_node_deps() {
+  local dir="$DEPS_ROOT/tools/referee"
+  [ -f "$dir/node_modules/chess.js/package.json" ] && return 0
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+}
+
+# Debian installs its chess engines and xboard in /usr/games.
+case ":$PATH:" in *:/usr/games:*) ;; *) export PATH="$PATH:/usr/games" ;; esac
