@@ -1,11 +1,8 @@
 // Engine A's half of the perft tool: the full generator after the
-// opponent's attack map and the full make/unmake pair at every node.  The
-// root moves are filtered exactly as the root move choice filters them
-// (make, build the opponent's map, look at the own king's square, unmake);
-// below the root the same question is put to the attack test of the king's
-// square, which gives the same answer (the map's byte of a square is
-// non-zero exactly when the attack test finds an attacker there) at a
-// fraction of the cost of a whole map per move.
+// opponent's attack map, the full make/unmake pair, and at every node the
+// legality filter of the root move choice (make, build the opponent's map,
+// look at the own king's square, unmake), so that the count proves exactly
+// the routines the engine plays with.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +28,6 @@ struct WhiteToMove {
   static s8 king_square() { return BP[KROLB][1]; }
   static s8 from_square(RUCH m) { return BP[m.nr][1]; }
   static constexpr int KING_HOME = 15;
-  static bool king_safe() { return ODBICIAC(BP[KROLB][1]) == 0; }
 };
 
 struct BlackToMove {
@@ -42,7 +38,6 @@ struct BlackToMove {
   static s8 king_square() { return CP[KROLC][1]; }
   static s8 from_square(RUCH m) { return CP[m.nr][1]; }
   static constexpr int KING_HOME = 85;
-  static bool king_safe() { return ODBICIAB(CP[KROLC][1]) == 0; }
 };
 
 // Moves of the side to move, captures first then quiet moves, each in
@@ -77,7 +72,7 @@ std::uint64_t count(int depth) {
   for (int i = 0; i < n; ++i) {
     s8 z[FULL_RECORD];
     T::make(z, moves[i]);
-    if (T::king_safe()) total += depth == 1 ? 1 : count<Next, T>(depth - 1);
+    if (king_safe_by_map<T>()) total += depth == 1 ? 1 : count<Next, T>(depth - 1);
     T::unmake(z, moves[i]);
   }
   return total;
