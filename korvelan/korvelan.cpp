@@ -3,12 +3,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "core/book.h"
+#include "core/clock.h"
 #include "core/geometry.h"
 #include "core/position_file.h"
 #include "core/records.h"
 #include "korvelan/gen7.h"
 #include "korvelan/oblicz20.h"
+#include "korvelan/ocenapoz4.h"
 
 namespace korvelan {
 
@@ -114,110 +118,345 @@ void store_history(int r, int slot) {
 
 // ------------------------------------------------------- move choice
 //
-// PROVISIONAL move choice: plays the first legal move of the root list
-// (captures first, then quiet moves, each in generation order) without
-// book or search.  To be replaced by the searching move choice.
+// Legal root list, book, ordering by the stored tree and a shallow search,
+// the root search with a principal-variation window, the depth adjustment
+// by the clock and the tables kept for the next call.
 
 namespace {
 
-// Largest root list: captures and quiet moves of one position.
-constexpr int ROOT_CAPACITY = 120;
+constexpr int ROOT_MOVES = 120;         // root list, like a tree node
+constexpr int NO_BOOK = 120;            // book index when there is no book move
+constexpr int BOOK_CAPACITY = 14000;    // book candidates collected per call
+constexpr int BOOK_FULL_MOVES = 20;     // book asked only while R is below this
+constexpr int ROOT_ALFA = 12000;        // first window (-12000, 12000)
+constexpr int OPEN_BOUND = 32000;       // best-so-far start, re-search bound
+constexpr int REPETITION_SCORE = 20;    // a third repetition, against the engine
+constexpr int RECORD_DEPTH_UNSEARCHED = 20;  // depth shown for a book or only move
+constexpr int MIN_DEPTH = 4, MAX_DEPTH = 19;
+constexpr int LATE_FULL_MOVES = 30;     // after this the time target is TB / 80
+constexpr int SLOW_FACTOR = 7;          // slower than 7 targets: one ply less
 
-// Legal moves of White in the root order: captures, then quiet moves, each
-// kept when Black's map of the position after it leaves the king free.
-// Returns their number; *in_check tells whether the king is attacked now.
-int legal_moves_white(RUCH* root, bool* in_check) {
+// Start depth of a game by the remaining clock.
+s8 first_depth(long clock) {
+  s8 n = 7;
+  if (clock > 12000) n = 8;
+  if (clock > 60000) n = 9;
+  return n;
+}
+
+// Depth of the shallow ordering search of the root list for nominal depth n.
+s8 root_sort_depth(int n) {
+  if (n <= 4) return 2;
+  if (n == 5) return 3;
+  if (n <= 8) return 4;
+  if (n <= 11) return 5;
+  return static_cast<s8>(n - 6);
+}
+
+// Next depth after a search of n plies that took t hundredths with clock
+// hundredths left before it: one more when the move took at most the target
+// share of the clock, one less when it took more than seven targets.
+s8 adjusted_depth(int n, long t, long clock) {
+  const long target = (R > LATE_FULL_MOVES ? (clock - t) / 80 : (clock - t) / 100) + 1;
+  if (t > SLOW_FACTOR * target) --n;
+  if (t <= target) ++n;
+  if (n < MIN_DEPTH) n = MIN_DEPTH;
+  if (n > MAX_DEPTH) n = MAX_DEPTH;
+  return static_cast<s8>(n);
+}
+
+// Legal moves of White: captures then quiet moves in generation order, each
+// kept when Black's map after it leaves the White king unattacked.  Returns
+// the count (at most ROOT_MOVES); sets in_check.
+int legal_moves_b(RUCH* ru, bool& in_check) {
   s8 si[100];
-  RUCH quiet[QUIET_CAPACITY], captures[CAPTURE_CAPACITY];
-  s8 ilb = 0;
   SIATKAC(PL, si, CP);
-  *in_check = si[BP[KROLB][1]] != 0;
-  s8 ilr = RUCHYB(PL, BP, quiet, captures, WYJ, &ilb, si);
-  if (ilr < 0) ilr = 0;  // the enemy king en prise: not a reachable position
-  RUCH all[CAPTURE_CAPACITY + QUIET_CAPACITY];
-  int n = 0;
-  for (int i = 0; i < ilb; ++i) all[n++] = captures[i];
-  for (int i = 0; i < ilr; ++i) all[n++] = quiet[i];
+  in_check = si[BP[KROLB][1]] != 0;
+  RUCH ciche[QUIET_CAPACITY], bicia[CAPTURE_CAPACITY];
+  s8 nbic = 0;
+  s8 nciche = RUCHYB(PL, BP, ciche, bicia, WYJ, &nbic, si);
+  if (nciche < 0) nciche = 0;  // the Black king en prise: not a game position
   int a = 0;
-  for (int i = 0; i < n && a < ROOT_CAPACITY; ++i) {
-    s8 z[FULL_RECORD];
-    ZROBRUCHB(z, all[i].nr, all[i].napole);
+  s8 zap[FULL_RECORD];
+  for (int i = 0; i < nbic + nciche && a < ROOT_MOVES; ++i) {
+    const RUCH m = i < nbic ? bicia[i] : ciche[i - nbic];
+    ZROBRUCHB(zap, m.nr, m.napole);
     SIATKAC(PL, si, CP);
-    if (si[BP[KROLB][1]] == 0) root[a++] = all[i];
-    SKASUJRUCHB(z, all[i].nr, all[i].napole);
+    if (si[BP[KROLB][1]] == 0) ru[a++] = m;
+    SKASUJRUCHB(zap, m.nr, m.napole);
   }
   return a;
 }
 
-int legal_moves_black(RUCH* root, bool* in_check) {
+int legal_moves_c(RUCH* ru, bool& in_check) {
   s8 si[100];
-  RUCH quiet[QUIET_CAPACITY], captures[CAPTURE_CAPACITY];
-  s8 ilc = 0;
   SIATKAB(PL, si, BP);
-  *in_check = si[CP[KROLC][1]] != 0;
-  s8 ilr = RUCHYC(PL, CP, quiet, captures, WYJ, &ilc, si);
-  if (ilr < 0) ilr = 0;  // the enemy king en prise: not a reachable position
-  RUCH all[CAPTURE_CAPACITY + QUIET_CAPACITY];
-  int n = 0;
-  for (int i = 0; i < ilc; ++i) all[n++] = captures[i];
-  for (int i = 0; i < ilr; ++i) all[n++] = quiet[i];
+  in_check = si[CP[KROLC][1]] != 0;
+  RUCH ciche[QUIET_CAPACITY], bicia[CAPTURE_CAPACITY];
+  s8 nbic = 0;
+  s8 nciche = RUCHYC(PL, CP, ciche, bicia, WYJ, &nbic, si);
+  if (nciche < 0) nciche = 0;
   int a = 0;
-  for (int i = 0; i < n && a < ROOT_CAPACITY; ++i) {
-    s8 z[FULL_RECORD];
-    ZROBRUCHC(z, all[i].nr, all[i].napole);
+  s8 zap[FULL_RECORD];
+  for (int i = 0; i < nbic + nciche && a < ROOT_MOVES; ++i) {
+    const RUCH m = i < nbic ? bicia[i] : ciche[i - nbic];
+    ZROBRUCHC(zap, m.nr, m.napole);
     SIATKAB(PL, si, BP);
-    if (si[CP[KROLC][1]] == 0) root[a++] = all[i];
-    SKASUJRUCHC(z, all[i].nr, all[i].napole);
+    if (si[CP[KROLC][1]] == 0) ru[a++] = m;
+    SKASUJRUCHC(zap, m.nr, m.napole);
   }
   return a;
 }
 
-// Four characters of a root move; castling is written as the king's move.
-void move_text(RUCH m, const s8 (*list)[2], char back_rank, char* out) {
+// Index in ru of the book's move for the side whose list is own, or
+// NO_BOOK.  The king's two-square move from king_square is castling.
+int book_move(const RUCH* ru, int a, int ply, s8 (*own)[2], s8 king_square) {
+  char c[4];
+  if (ksiazka2(c, ply, BOOK_CAPACITY) == 0) return NO_BOOK;
+  const s8 from = square_of_text(c[0], c[1]);
+  s8 to = square_of_text(c[2], c[3]);
+  if (from == king_square && to == king_square + 2) to = KING_SIDE;
+  if (from == king_square && to == king_square - 2) to = QUEEN_SIDE;
+  for (int b = 0; b < a; ++b) {
+    if (own[ru[b].nr][1] == from && ru[b].napole == to) return b;
+    if (to == KING_SIDE && ru[b].napole == KING_SIDE) return b;
+    if (to == QUEEN_SIDE && ru[b].napole == QUEEN_SIDE) return b;
+  }
+  return NO_BOOK;
+}
+
+// Brings the answers that the previous search expected after the
+// opponent's move `last` to the front of ru, in the tree's order.  Returns
+// how many were placed.
+int expected_first(RUCH* ru, int a, const stan_korzenia& st, const s8* last, s8 (*own)[2]) {
+  int i = -1;
+  for (int j = 0; j < a; ++j) {
+    if (st.tablica1[j][0] == last[0] && st.tablica1[j][1] == last[1]) {
+      i = j;
+      break;
+    }
+  }
+  if (i < 0) return 0;
+  int g = 0;
+  for (int d = 0; d < a; ++d)
+    for (int b = 0; b < a; ++b)
+      if (st.tablica2[i][d][0] == own[ru[b].nr][1] && st.tablica2[i][d][1] == ru[b].napole) {
+        std::swap(ru[g], ru[b]);
+        ++g;
+      }
+  return g;
+}
+
+// Four characters of a move of the side whose list is own; castling as the
+// king's move from king_square.
+void move_text(RUCH m, s8 (*own)[2], s8 king_square, char* out) {
   if (m.napole == KING_SIDE || m.napole == QUEEN_SIDE) {
-    out[0] = 'e';
-    out[1] = back_rank;
-    out[2] = m.napole == KING_SIDE ? 'g' : 'c';
-    out[3] = back_rank;
+    square_to_text(king_square, out);
+    square_to_text(m.napole == KING_SIDE ? king_square + 2 : king_square - 2, out + 2);
     return;
   }
-  square_to_text(list[m.nr][1], out);
+  square_to_text(own[m.nr][1], out);
   square_to_text(m.napole, out + 2);
+}
+
+// Copies the expected line out of the sorted tree: the opponent's replies
+// to the chosen move and the engine's answers to each, as squares of the
+// lists after the chosen move has been made.
+void keep_expected(stan_korzenia& st, s8 (*opp)[2], s8 (*own)[2]) {
+  std::memset(st.tablica1, 0, sizeof st.tablica1);
+  std::memset(st.tablica2, 0, sizeof st.tablica2);
+  const wezel* N = st.korzen.nast[0];
+  if (N == nullptr) return;
+  for (int i = 0; i < N->ile1; ++i) {
+    st.tablica1[i][0] = opp[N->ruch[i].nr][1];
+    st.tablica1[i][1] = N->ruch[i].napole;
+    const wezel* M = N->nast[i];
+    if (M == nullptr) continue;
+    for (int j = 0; j < M->ile1; ++j) {
+      st.tablica2[i][j][0] = own[M->ruch[j].nr][1];
+      st.tablica2[i][j][1] = M->ruch[j].napole;
+    }
+  }
+}
+
+// With no legal move: the protocol's result line instead of a move.
+void print_result(bool in_check, bool white_to_move) {
+  if (white_to_move)
+    std::printf("%s\n", in_check ? "0-1 {Black mates}" : "1/2-1/2 {Stalemate}");
+  else
+    std::printf("%s\n", in_check ? "1-0 {White mates}" : "1/2-1/2 {Stalemate}");
+  std::fflush(stdout);
 }
 
 }  // namespace
 
+stan_korzenia KORZENB, KORZENC;
+
 bool ruchkomputerbiale(char* ruchkomputera) {
-  RUCH ru[ROOT_CAPACITY];
+  stan_korzenia& st = KORZENB;
+  if (R == 0) st.n = first_depth(TB);
+  CZAS();
+  st.korzen.inic();
+  s8 kopia[100];
+  std::memcpy(kopia, PL, sizeof kopia);
+
+  RUCH ru[ROOT_MOVES];
   bool in_check = false;
-  const int a = legal_moves_white(ru, &in_check);
+  const int a = legal_moves_b(ru, in_check);
   if (a == 0) {
-    std::printf("%s\n", in_check ? "0-1 {Black mates}" : "1/2-1/2 {Stalemate}");
+    print_result(in_check, true);
     return false;
   }
-  const RUCH m = ru[0];
-  move_text(m, BP, '1', ruchkomputera);
-  record("%d %c%c%c%c %d %lu.%lu", 20, ruchkomputera[0], ruchkomputera[1], ruchkomputera[2], ruchkomputera[3], 0,
-         0UL, 0UL);
-  s8 z[FULL_RECORD];
-  ZROBRUCHB(z, m.nr, m.napole);
+  const int book = R < BOOK_FULL_MOVES ? book_move(ru, a, 2 * R, BP, 15) : NO_BOOK;
+
+  int g = 0;
+  if (R > 0 && book == NO_BOOK) g = expected_first(ru, a, st, OSTRUCHC, BP);
+  if (g < a && book == NO_BOOK) ITERACJASORTB(root_sort_depth(st.n), ru + g, a - g, 0);
+
+  int best = -OPEN_BOUND, alfa = -ROOT_ALFA, okno = 2 * ROOT_ALFA;
+  PLY = st.n;
+  st.korzen.ile1 = st.korzen.ile2 = static_cast<s8>(a);
+  int p = 0;
+  const bool searched = a > 1 && book == NO_BOOK;
+  s8 zap[FULL_RECORD];
+  if (searched) {
+    ILOSCPOLB = static_cast<s8>(a);
+    for (int b = 0; b < a; ++b) {
+      std::printf("%d %d 1 1 (%d/%d) KORVELAN\n", st.n, alfa, b + 1, a);
+      std::fflush(stdout);
+      st.korzen.ruch[b] = ru[b];
+      wezel* node = new wezel;
+      node->inic();
+      st.korzen.nast[b] = node;
+      const int h = ZROBRUCHB(zap, ru[b].nr, ru[b].napole) + OCENAMAT(kopia);
+      int e;
+      if (czypotrojne() >= 2) {
+        e = -REPETITION_SCORE;
+      } else {
+        e = OBLICZC(st.n, h, alfa, alfa + okno, 0, node, 1);
+        if (e >= alfa + okno) {
+          std::printf("%d %d 1 1 (%d/%d) !KORVELAN\n", st.n, alfa, b + 1, a);
+          std::fflush(stdout);
+          node->zwolnij();
+          node->inic();
+          e = OBLICZC(st.n, h, alfa, OPEN_BOUND, 0, node, 1);
+        }
+      }
+      SKASUJRUCHB(zap, ru[b].nr, ru[b].napole);
+      if (b == 0) okno = 1;
+      st.korzen.wart[b] = e;
+      if (e > alfa) alfa = e;
+      if (e > best) {
+        best = e;
+        p = b;
+      }
+    }
+  } else if (a > 1) {
+    p = book;
+  }
+
+  int depth = RECORD_DEPTH_UNSEARCHED;
+  long t = 0;
+  if (searched) {
+    depth = st.n;
+    t = CZAS();
+    st.n = adjusted_depth(st.n, t, TB);
+  }
+  move_text(ru[p], BP, 15, ruchkomputera);
+  record("%d %c%c%c%c %d %lu.%lu", depth, ruchkomputera[0], ruchkomputera[1], ruchkomputera[2],
+         ruchkomputera[3], searched ? st.korzen.wart[p] : 0, static_cast<unsigned long>(t / 100),
+         static_cast<unsigned long>((t / 10) % 10));
+  ZROBRUCHB(zap, ru[p].nr, ru[p].napole);
+  if (searched) {
+    st.korzen.posortuj(SORT_WHITE);
+    keep_expected(st, CP, BP);
+  }
+  st.korzen.zwolnij();
   return true;
 }
 
 bool ruchkomputerczarne(char* ruchkomputera) {
-  RUCH ru[ROOT_CAPACITY];
+  stan_korzenia& st = KORZENC;
+  if (R == 0) st.n = first_depth(TC);
+  CZAS();
+  st.korzen.inic();
+  s8 kopia[100];
+  std::memcpy(kopia, PL, sizeof kopia);
+
+  RUCH ru[ROOT_MOVES];
   bool in_check = false;
-  const int a = legal_moves_black(ru, &in_check);
+  const int a = legal_moves_c(ru, in_check);
   if (a == 0) {
-    std::printf("%s\n", in_check ? "1-0 {White mates}" : "1/2-1/2 {Stalemate}");
+    print_result(in_check, false);
     return false;
   }
-  const RUCH m = ru[0];
-  move_text(m, CP, '8', ruchkomputera);
-  record("%d %c%c%c%c %d %lu.%lu\n", 20, ruchkomputera[0], ruchkomputera[1], ruchkomputera[2], ruchkomputera[3], 0,
-         0UL, 0UL);
-  s8 z[FULL_RECORD];
-  ZROBRUCHC(z, m.nr, m.napole);
+  const int book = R < BOOK_FULL_MOVES ? book_move(ru, a, 2 * R + 1, CP, 85) : NO_BOOK;
+
+  int g = 0;
+  if (R > 0 && book == NO_BOOK) g = expected_first(ru, a, st, OSTRUCHB, CP);
+  if (g < a && book == NO_BOOK) ITERACJASORTC(root_sort_depth(st.n), ru + g, a - g, 0);
+
+  int best = OPEN_BOUND, beta = ROOT_ALFA, okno = 2 * ROOT_ALFA;
+  PLY = st.n;
+  st.korzen.ile1 = st.korzen.ile2 = static_cast<s8>(a);
+  int p = 0;
+  const bool searched = a > 1 && book == NO_BOOK;
+  s8 zap[FULL_RECORD];
+  if (searched) {
+    ILOSCPOLC = static_cast<s8>(a);
+    for (int b = 0; b < a; ++b) {
+      // Black's thinking lines have no blank before the parenthesis.
+      std::printf("%d %d 1 1(%d/%d) KORVELAN\n", st.n, -beta, b + 1, a);
+      std::fflush(stdout);
+      st.korzen.ruch[b] = ru[b];
+      wezel* node = new wezel;
+      node->inic();
+      st.korzen.nast[b] = node;
+      const int h = ZROBRUCHC(zap, ru[b].nr, ru[b].napole) + OCENAMAT(kopia);
+      int e;
+      if (czypotrojne() >= 2) {
+        e = REPETITION_SCORE;
+      } else {
+        e = OBLICZB(st.n, h, beta - okno, beta, 0, node, 1);
+        if (e <= beta - okno) {
+          std::printf("%d %d 1 1(%d/%d) !KORVELAN\n", st.n, -beta, b + 1, a);
+          std::fflush(stdout);
+          node->zwolnij();
+          node->inic();
+          e = OBLICZB(st.n, h, -OPEN_BOUND, beta, 0, node, 1);
+        }
+      }
+      SKASUJRUCHC(zap, ru[b].nr, ru[b].napole);
+      if (b == 0) okno = 1;
+      st.korzen.wart[b] = e;
+      if (e < beta) beta = e;
+      if (e < best) {
+        best = e;
+        p = b;
+      }
+    }
+  } else if (a > 1) {
+    p = book;
+  }
+
+  int depth = RECORD_DEPTH_UNSEARCHED;
+  long t = 0;
+  if (searched) {
+    depth = st.n;
+    t = CZAS();
+    st.n = adjusted_depth(st.n, t, TC);
+  }
+  move_text(ru[p], CP, 85, ruchkomputera);
+  // Black's entry ends the record line.
+  record("%d %c%c%c%c %d %lu.%lu\n", depth, ruchkomputera[0], ruchkomputera[1], ruchkomputera[2],
+         ruchkomputera[3], searched ? st.korzen.wart[p] : 0, static_cast<unsigned long>(t / 100),
+         static_cast<unsigned long>((t / 10) % 10));
+  ZROBRUCHC(zap, ru[p].nr, ru[p].napole);
+  if (searched) {
+    st.korzen.posortuj(SORT_BLACK);
+    keep_expected(st, BP, CP);
+  }
+  st.korzen.zwolnij();
   return true;
 }
 

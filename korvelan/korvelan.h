@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/board.h"
+#include "korvelan/inic11.h"
 
 namespace korvelan {
 
@@ -41,6 +42,18 @@ void store_history(int r, int slot);
 // returns false.
 bool ruchkomputerbiale(char* ruchkomputera);
 bool ruchkomputerczarne(char* ruchkomputera);
+
+// What the move choice of one colour keeps between its calls: the depth of
+// its next search, its tree (alive only within one call) and, as squares,
+// the opponent's replies the last search expected with the engine's
+// answers to each.
+struct stan_korzenia {
+  s8 n = 7;                  // nominal depth, 4 .. 19
+  wezel korzen;              // root node of the current call
+  s8 tablica1[120][2];       // expected replies {square, target}
+  s8 tablica2[120][120][2];  // for reply i, the engine's answers
+};
+extern stan_korzenia KORZENB, KORZENC;
 
 // The whole program: start-up, then the protocol loop on stdin / stdout.
 // Returns the exit status.

@@ -1,0 +1,504 @@
+// Engine A's root move choice: finding mates and material, the result line
+// without a legal move, the only move, the book, the depth by the clock,
+// repetitions, and the tree released after every call.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+#include "korvelan/inic11.h"
+#include "korvelan/korvelan.h"
+#include "korvelan/oblicz20.h"
+#include "test_korvelan_search_fixture.h"
+
+using namespace korvelan;
+using search_test::set_initial;
+using search_test::set_position;
+using search_test::Snapshot;
+
+namespace {
+
+std::string flip(const std::string& diagram) {
+  std::string out;
+  for (int rank = 7; rank >= 0; --rank) {
+    for (int file = 0; file < 8; ++file) {
+      char c = diagram[rank * 8 + file];
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+      else if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c - 'A' + 'a');
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The move text with the ranks mirrored (for the flipped positions).
+std::string flip_move(const std::string& m) {
+  std::string out = m;
+  out[1] = static_cast<char>('9' - (m[1] - '0'));
+  out[3] = static_cast<char>('9' - (m[3] - '0'));
+  return out;
+}
+
+// Rebuild between moves of the game, as the command loop does.
+void between_moves() {
+  wstawstan();
+  skroctablice();
+}
+
+// One move choice of the given colour at depth n (R = 20: no book, no
+// depth reset); returns the move text, "" when there was no move, and the
+// printed lines in *out.
+std::string choose(bool white, int n, std::string* out = nullptr) {
+  (white ? KORZENB : KORZENC).n = static_cast<s8>(n);
+  char text[4];
+  testing::internal::CaptureStdout();
+  const bool moved = white ? ruchkomputerbiale(text) : ruchkomputerczarne(text);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  if (out != nullptr) *out = printed;
+  return moved ? std::string(text, 4) : std::string();
+}
+
+// The game record written to a temporary file for the duration of a test.
+struct RecordCapture {
+  RecordCapture() { zapisparti = std::tmpfile(); }
+  ~RecordCapture() { close_game_record(); }
+  std::string text() {
+    std::fflush(zapisparti);
+    std::rewind(zapisparti);
+    std::string s;
+    int c;
+    while ((c = std::fgetc(zapisparti)) != EOF) s += static_cast<char>(c);
+    return s;
+  }
+};
+
+// Runs the test body in a fresh working directory (the book is read from
+// the working directory), removed afterwards.
+struct TempDir {
+  std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::path dir;
+  TempDir() {
+    char name[] = "/tmp/korvelan_root_XXXXXX";
+    dir = mkdtemp(name);
+    std::filesystem::current_path(dir);
+  }
+  ~TempDir() {
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+  }
+  void write(const std::string& file, const std::string& text) { std::ofstream(dir / file) << text; }
+};
+
+}  // namespace
+
+TEST(Root, FindsMateInOne) {
+  const std::vector<std::string> positions = {
+      // Back rank: Ra8.
+      "......k."
+      ".....ppp"
+      "........"
+      "........"
+      "........"
+      "........"
+      ".....PPP"
+      "W.....K.",
+      // Queen supported by the king: Qc8 (or another mate).
+      "k......."
+      "........"
+      ".K......"
+      "........"
+      "........"
+      "........"
+      "........"
+      "..H.....",
+      // Smothered: Nf7.
+      "......wk"
+      "......pp"
+      "........"
+      "......S."
+      "........"
+      "........"
+      "........"
+      "......K.",
+  };
+  for (const std::string& p : positions) {
+    for (bool white : {true, false}) {
+      set_position(white ? p : flip(p));
+      ASSERT_NE(choose(white, 4), "");
+      between_moves();
+      std::string printed;
+      EXPECT_EQ(choose(!white, 4, &printed), "") << p;
+      EXPECT_EQ(printed, white ? "1-0 {White mates}\n" : "0-1 {Black mates}\n") << p;
+    }
+  }
+}
+
+// Plays the mate out with the engine on both sides: the defender's best
+// reply, then the mate.
+TEST(Root, FindsMateInTwo) {
+  struct Case {
+    std::string diagram;
+    int depth;
+  };
+  const Case cases[] = {
+      // Two rooks against the bare king.
+      {".......k"
+       "........"
+       "........"
+       "........"
+       "........"
+       "........"
+       ".W......"
+       "W.....K.",
+       4},
+      // Queen sacrifice on h7 is not needed: Qg7 is prevented; Rd8 wins
+      // after the rook check forces the king into the corner.
+      {"......k."
+       ".....ppp"
+       "........"
+       "........"
+       "........"
+       "........"
+       "...W.PPP"
+       "...W..K.",
+       5},
+      // Philidor's smothered mate pattern: Qg8+ Rxg8 Nf7 mate.
+      {"......wk"
+       "......pp"
+       "........"
+       "......S."
+       "........"
+       "........"
+       "...H...."
+       "......K.",
+       5},
+  };
+  for (const Case& c : cases) {
+    for (bool white : {true, false}) {
+      set_position(white ? c.diagram : flip(c.diagram));
+      std::string game = choose(white, c.depth);
+      between_moves();
+      game += ' ';
+      game += choose(!white, c.depth);
+      between_moves();
+      game += ' ';
+      game += choose(white, c.depth);
+      between_moves();
+      std::string printed;
+      EXPECT_EQ(choose(!white, c.depth, &printed), "") << c.diagram << " White " << white << ": " << game;
+      EXPECT_EQ(printed, white ? "1-0 {White mates}\n" : "0-1 {Black mates}\n") << game;
+    }
+  }
+}
+
+TEST(Root, TakesAHangingQueen) {
+  const std::string p =
+      "......k."
+      "ppp..ppp"
+      "........"
+      "....h..."
+      "........"
+      ".....S.."
+      "PPP..PPP"
+      "......K.";
+  set_position(p);
+  EXPECT_EQ(choose(true, 4), "f3e5");
+  set_position(flip(p));
+  EXPECT_EQ(choose(false, 4), flip_move("f3e5"));
+}
+
+TEST(Root, NoLegalMovePrintsTheResultAndMovesNothing) {
+  const std::string mate =
+      "........"
+      "........"
+      "........"
+      "........"
+      "........"
+      ".....k.."
+      "......h."
+      ".......K";
+  const std::string stalemate =
+      "........"
+      "........"
+      "........"
+      "........"
+      "........"
+      "......p."
+      ".....k.."
+      ".......K";
+  struct Case {
+    const std::string* diagram;
+    bool white;
+    const char* line;
+  };
+  const std::string mate_flipped = flip(mate), stalemate_flipped = flip(stalemate);
+  const Case cases[] = {
+      {&mate, true, "0-1 {Black mates}\n"},
+      {&stalemate, true, "1/2-1/2 {Stalemate}\n"},
+      {&mate_flipped, false, "1-0 {White mates}\n"},
+      {&stalemate_flipped, false, "1/2-1/2 {Stalemate}\n"},
+  };
+  for (const Case& c : cases) {
+    set_position(*c.diagram);
+    const Snapshot before = Snapshot::take();
+    RecordCapture rec;
+    std::string printed;
+    EXPECT_EQ(choose(c.white, 4, &printed), "");
+    EXPECT_EQ(printed, c.line);
+    EXPECT_TRUE(Snapshot::take() == before);
+    EXPECT_EQ(rec.text(), "");
+  }
+}
+
+TEST(Root, OnlyMoveIsPlayedWithoutSearchAndKeepsTheState) {
+  // White: only a3-a4 (the king on h1 has no free square).
+  const std::string p =
+      "........"
+      "........"
+      "........"
+      "........"
+      "........"
+      "P.....p."
+      ".....k.."
+      ".......K";
+  for (bool white : {true, false}) {
+    set_position(white ? p : flip(p));
+    stan_korzenia& st = white ? KORZENB : KORZENC;
+    st.tablica1[0][0] = 55;
+    st.tablica2[0][0][1] = 66;
+    RecordCapture rec;
+    std::string printed;
+    EXPECT_EQ(choose(white, 6, &printed), white ? "a3a4" : "a6a5");
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(rec.text(), white ? "20 a3a4 0 0.0" : "20 a6a5 0 0.0\n");
+    EXPECT_EQ(st.n, 6);
+    EXPECT_EQ(st.tablica1[0][0], 55);
+    EXPECT_EQ(st.tablica2[0][0][1], 66);
+    EXPECT_EQ(PL[white ? 41 : 51], white ? W_PAWN : B_PAWN);
+  }
+}
+
+TEST(Root, ThinkingLinesAndRecordOfASearchedMove) {
+  set_position(
+      "......k."
+      "ppp..ppp"
+      "........"
+      "....h..."
+      "........"
+      ".....S.."
+      "PPP..PPP"
+      "......K.");
+  RecordCapture rec;
+  search_test::use_stepping_clock(250);
+  TB = 100000;
+  std::string printed;
+  EXPECT_EQ(choose(true, 4, &printed), "f3e5");
+  // First line: depth, the first window's lower bound, progress.
+  EXPECT_EQ(printed.substr(0, printed.find('\n')), "4 -12000 1 1 (1/18) KORVELAN");
+  EXPECT_NE(printed.find("(18/18) KORVELAN\n"), std::string::npos);
+  const std::string record = rec.text();
+  EXPECT_EQ(record.substr(0, 7), "4 f3e5 ");
+  EXPECT_EQ(record.substr(record.size() - 4), " 2.5");
+
+  set_position(flip(
+      "......k."
+      "ppp..ppp"
+      "........"
+      "....h..."
+      "........"
+      ".....S.."
+      "PPP..PPP"
+      "......K."));
+  TC = 100000;
+  RecordCapture rec_black;
+  EXPECT_EQ(choose(false, 4, &printed), "f6e4");
+  EXPECT_EQ(printed.substr(0, printed.find('\n')), "4 -12000 1 1(1/18) KORVELAN");
+  const std::string black_record = rec_black.text();
+  EXPECT_EQ(black_record.substr(0, 7), "4 f6e4 ");
+  EXPECT_EQ(black_record.substr(black_record.size() - 5), " 2.5\n");
+}
+
+// White has three legal moves and Black only a king: even 9 plies are
+// quick, and the depth at the first move of a game follows the clock.
+TEST(Root, FirstMoveDepthFollowsTheClock) {
+  const std::string p =
+      "........"
+      "........"
+      "........"
+      "........"
+      "........"
+      "........"
+      "..k....P"
+      "K.......";
+  struct Case {
+    long clock;
+    long took;  // hundredths, between the target and seven targets
+    int depth;
+  };
+  const Case cases[] = {{0, 0, 7}, {12000, 500, 7}, {12001, 500, 8}, {30000, 1000, 8},
+                        {60000, 2000, 8}, {60001, 2000, 9}, {500000, 10000, 9}};
+  for (const Case& c : cases) {
+    for (bool white : {true, false}) {
+      set_position(white ? p : flip(p), 0, 0, 0, 0, 0);
+      (white ? TB : TC) = c.clock;
+      search_test::use_stepping_clock(c.took);
+      stan_korzenia& st = white ? KORZENB : KORZENC;
+      st.n = 4;
+      char text[4];
+      testing::internal::CaptureStdout();
+      ASSERT_TRUE(white ? ruchkomputerbiale(text) : ruchkomputerczarne(text));
+      const std::string printed = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(st.n, c.took == 0 ? c.depth + 1 : c.depth) << c.clock;
+      EXPECT_EQ(printed.substr(0, 2), std::to_string(c.depth) + " ") << c.clock;
+    }
+  }
+}
+
+TEST(Root, DepthAdjustsByTheTimeTaken) {
+  const std::string p =
+      "........"
+      "........"
+      "........"
+      "........"
+      "........"
+      "........"
+      "..k....P"
+      "K.......";
+  struct Case {
+    int r;
+    int before;
+    long took;
+    int after;
+  };
+  const Case cases[] = {
+      {1, 5, 200, 5},    // target 99, limit 693
+      {1, 5, 50, 6},     // target 100
+      {1, 5, 800, 4},    // target 93, limit 651
+      {1, 4, 800, 4},    // never below 4
+      {20, 5, 110, 5},   // target 99
+      {31, 5, 110, 6},   // after move 30: target 124
+      {31, 5, 900, 4},   // target 112, limit 784
+  };
+  for (const Case& c : cases) {
+    for (bool white : {true, false}) {
+      set_position(white ? p : flip(p), 0, 0, 0, 0, c.r);
+      (white ? TB : TC) = 10000;
+      search_test::use_stepping_clock(c.took);
+      stan_korzenia& st = white ? KORZENB : KORZENC;
+      choose(white, c.before);
+      EXPECT_EQ(st.n, c.after) << c.r << " " << c.took;
+    }
+  }
+}
+
+TEST(Root, ThirdRepetitionScoresTwentyAgainstTheEngine) {
+  // White is a rook down; Kh1-g1 would repeat a position that occurred
+  // twice before, which at -20 beats every other move.
+  const std::string p =
+      "w.....k."
+      "........"
+      "........"
+      "........"
+      "........"
+      "........"
+      "......PP"
+      ".......K";
+  for (bool white : {true, false}) {
+    set_position(white ? p : flip(p), 0, 0, 0, 0, 3);
+    // The board after the king's step, stored twice in the history.
+    const int from = white ? 18 : 88, to = white ? 17 : 87;
+    s8 after[100];
+    std::memcpy(after, PL, sizeof after);
+    after[to] = after[from];
+    after[from] = 0;
+    std::memset(PLZAP, 0, sizeof PLZAP);
+    std::memcpy(PLZAP[0][1], after, 100);
+    std::memcpy(PLZAP[2][0], after, 100);
+    RecordCapture rec;
+    EXPECT_EQ(choose(white, 4), white ? "h1g1" : "h8g8");
+    EXPECT_EQ(rec.text().substr(0, 10), white ? "4 h1g1 -20" : "4 h8g8 20 ");
+    std::memset(PLZAP, 0, sizeof PLZAP);
+  }
+}
+
+TEST(Root, BookMoveIsPlayedWhenLegalAndOnlyEarlyInTheGame) {
+  TempDir dir;
+  RecordCapture rec;
+  std::string printed;
+
+  // White at ply 0, Black at ply 2R + 1 = 1.
+  dir.write("k2.txt", "e2e4c7c5\n");
+  set_initial(0);
+  EXPECT_EQ(choose(true, 4, &printed), "e2e4");
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(rec.text(), "20 e2e4 0 0.0");
+  between_moves();
+  EXPECT_EQ(choose(false, 4, &printed), "c7c5");
+  EXPECT_EQ(printed, "");
+
+  // Castling from the book: White's fourth move, ply 6 at R = 3.
+  dir.write("k2.txt", "g1f3g8f6g2g3g7g6f1g2f8g7e1g1\n");
+  set_initial(3);
+  for (const char* m : {"g1f3", "g8f6", "g2g3", "g7g6", "f1g2", "f8g7"}) {
+    PL[square_of_text(m[2], m[3])] = PL[square_of_text(m[0], m[1])];
+    PL[square_of_text(m[0], m[1])] = 0;
+  }
+  between_moves();
+  EXPECT_EQ(choose(true, 4, &printed), "e1g1");
+  EXPECT_EQ(PL[17], W_KING);
+  EXPECT_EQ(PL[16], W_ROOK);
+
+  // A book move that is not legal (the king cannot go to e3): searched.
+  dir.write("k2.txt", "d2d4d7d5e1e3\n");
+  set_initial(1);
+  PL[44] = PL[24];
+  PL[24] = 0;
+  PL[54] = PL[74];
+  PL[74] = 0;
+  between_moves();
+  EXPECT_NE(choose(true, 4, &printed), "e1e3");
+  EXPECT_NE(printed.find("KORVELAN"), std::string::npos);
+
+  // From R = 20 on the book is not asked, even where a line matches:
+  // knights out and back ten times bring the start position back at ply 40.
+  std::string shuffle;
+  for (int i = 0; i < 10; ++i) shuffle += "g1f3g8f6f3g1f6g8";
+  dir.write("k2.txt", shuffle + "a2a3\n");
+  set_initial(20);
+  choose(true, 4, &printed);
+  EXPECT_NE(printed.find("KORVELAN"), std::string::npos);
+  // The same line at R = 19 is not reached (ply 38 is another board), but
+  // at R = 0 its first move is a candidate.
+  set_initial(0);
+  EXPECT_EQ(choose(true, 4, &printed), "g1f3");
+  EXPECT_EQ(printed, "");
+}
+
+// The tree is taken from the heap and all of it is freed before each move
+// choice returns; the sanitizer build checks the same for leaks.
+TEST(Root, TreeIsReleasedAfterEveryMoveChoice) {
+  set_initial(0);
+  TB = TC = 1000000;
+  const long live = wezel::zywe;
+  bool white = true;
+  for (int ply = 0; ply < 8; ++ply) {
+    // R > 0 after the first move uses the stored tables of the last search.
+    R = 1 + ply / 2;
+    ASSERT_NE(choose(white, 4), "");
+    EXPECT_EQ(wezel::zywe, live) << ply;
+    for (int i = 0; i < WEZEL_CAPACITY; ++i) {
+      ASSERT_EQ((white ? KORZENB : KORZENC).korzen.nast[i], nullptr);
+    }
+    between_moves();
+    white = !white;
+  }
+}
