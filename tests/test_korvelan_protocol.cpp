@@ -13,12 +13,46 @@ const std::string kFeatures = "feature usermove=1\nfeature reuse=0\n";
 
 std::string initial_file() { return engine_session::read_file(SOURCE_DIR "/data/plansza1.txt"); }
 
-// Runs the engine on input with the given start position file.
-engine_session::Result session(const std::string& input, const std::string& position = initial_file()) {
+// Opening books that fix the engine's replies from the initial position:
+// each position they reach has exactly one book move, so the engine plays
+// it without searching and records it as "20 <move> 0 0.0".
+const std::string kBlackBook = "e2e4h7h6d2d4h6h5\nd2d4h7h6\n";
+const std::string kWhiteBook = "a2a3e7e5a3a4d7d5a4a5\n";
+
+// Runs the engine on input with the given start position file (and book).
+engine_session::Result session(const std::string& input, const std::string& position = initial_file(),
+                               const std::string& book = "") {
   engine_session::Options options;
   options.files["plansza1.txt"] = position;
+  if (!book.empty()) options.files["k2.txt"] = book;
   options.timeout_seconds = 30;
   return engine_session::run(kBinary, input, options);
+}
+
+// The output without the thinking lines of the searches.
+std::string without_thinking(const std::string& out) {
+  std::string kept, line;
+  for (char c : out) {
+    line += c;
+    if (c != '\n') continue;
+    if (line.find("KORVELAN") == std::string::npos) kept += line;
+    line.clear();
+  }
+  return kept + line;
+}
+
+// The same with the engine's searched moves reduced to "move": positions
+// after the first move of a game are searched to a depth that depends on
+// the time the previous search took.
+std::string masked_moves(const std::string& out) {
+  std::string kept, line;
+  for (char c : without_thinking(out)) {
+    line += c;
+    if (c != '\n') continue;
+    kept += line.rfind("move ", 0) == 0 ? "move\n" : line;
+    line.clear();
+  }
+  return kept + line;
 }
 
 // Clean end: exit status 0, nothing on stderr.
@@ -29,7 +63,8 @@ void expect_clean(const engine_session::Result& r) {
 }
 
 TEST(KorvelanProtocol, PlaysBlackAndKeepsLogAndRecord) {
-  auto r = session("xboard\nprotover 2\nnew\nusermove e2e4\ntime 30000\nusermove d2d4\nquit\n");
+  auto r = session("xboard\nprotover 2\nnew\nusermove e2e4\ntime 30000\nusermove d2d4\nquit\n", initial_file(),
+                   kBlackBook);
   expect_clean(r);
   EXPECT_EQ(r.out, kFeatures + "move h7h6\nmove h6h5\n");
   EXPECT_EQ(r.files["zapiswinbord.txt"], "protover 2\nnew\nusermove e2e4\ntime 30000\nusermove d2d4\nquit\n");
@@ -37,7 +72,7 @@ TEST(KorvelanProtocol, PlaysBlackAndKeepsLogAndRecord) {
 }
 
 TEST(KorvelanProtocol, WhitePlaysAtOnceAndRecordsRepliesBetweenBlanks) {
-  auto r = session("new\nwhite\nusermove e7e5\nusermove d7d5\nquit\n");
+  auto r = session("new\nwhite\nusermove e7e5\nusermove d7d5\nquit\n", initial_file(), kWhiteBook);
   expect_clean(r);
   EXPECT_EQ(r.out, kFeatures + "move a2a3\nmove a3a4\nmove a4a5\n");
   EXPECT_EQ(r.files["zapisparti.txt"], "20 a2a3 0 0.0 e7e5 \n20 a3a4 0 0.0 d7d5 \n20 a4a5 0 0.0");
@@ -59,7 +94,7 @@ TEST(KorvelanProtocol, SidesAndRecordLifetime) {
       {"new\nblack\n", "", "", true},
   };
   for (const Case& c : cases) {
-    auto r = session(c.input);
+    auto r = session(c.input, initial_file(), kBlackBook);
     expect_clean(r);
     EXPECT_EQ(r.out, kFeatures + c.out) << c.input;
     EXPECT_EQ(r.files.count("zapisparti.txt"), c.has_record ? 1u : 0u) << c.input;
@@ -75,7 +110,8 @@ TEST(KorvelanProtocol, SidesAndRecordLifetime) {
 TEST(KorvelanProtocol, CommandLogLayout) {
   const std::string long_line = std::string(255, 'x') + "white\n";
   auto r = session("xboard\n\n   \nprotover 2\nlevel 40 5 0 and some more\n" + long_line +
-                   "new\nxboard\nusermove e2e4\nquit\n");
+                   "new\nxboard\nusermove e2e4\nquit\n",
+                   initial_file(), kBlackBook);
   expect_clean(r);
   EXPECT_EQ(r.out, kFeatures + "move h7h6\n");
   EXPECT_EQ(r.files["zapiswinbord.txt"],
@@ -99,6 +135,7 @@ TEST(KorvelanProtocol, FeaturesAreFlushedBeforeTheFirstRead) {
 TEST(KorvelanProtocol, QuitAndEndOfInput) {
   engine_session::Options options;
   options.files["plansza1.txt"] = initial_file();
+  options.files["k2.txt"] = kBlackBook;
   options.hold_stdin_open = true;
   options.timeout_seconds = 20;
   auto quit = engine_session::run(kBinary, "new\nusermove e2e4\nquit\nusermove d2d4\nnew\n", options);
@@ -107,7 +144,7 @@ TEST(KorvelanProtocol, QuitAndEndOfInput) {
   EXPECT_EQ(quit.files["zapisparti.txt"], "e2e4 20 h7h6 0 0.0\n");
   EXPECT_EQ(quit.files["zapiswinbord.txt"], "new\nusermove e2e4\nquit\n");
 
-  auto eof = session("new\nwhite\nusermove e7e5");  // last line without newline
+  auto eof = session("new\nwhite\nusermove e7e5", initial_file(), kWhiteBook);  // last line without newline
   expect_clean(eof);
   EXPECT_EQ(eof.out, kFeatures + "move a2a3\nmove a3a4\n");
   EXPECT_EQ(eof.files["zapisparti.txt"], "20 a2a3 0 0.0 e7e5 \n20 a3a4 0 0.0");
@@ -128,7 +165,7 @@ TEST(KorvelanProtocol, IllegalMoveReplies) {
     text.pop_back();
     replies += "Illegal move: " + text + "\n";
   }
-  auto r = session(input + "usermove e2e4\nquit\n");
+  auto r = session(input + "usermove e2e4\nquit\n", initial_file(), kBlackBook);
   expect_clean(r);
   EXPECT_EQ(r.out, kFeatures + replies + "move h7h6\n");
   EXPECT_EQ(r.files["zapisparti.txt"], "e2e4 20 h7h6 0 0.0\n");
@@ -139,7 +176,7 @@ TEST(KorvelanProtocol, CapturingTheKingIsRefused) {
   const std::string position = "k.......\n" + std::string(40, '.') + "\n.p......\nW......K\n0 0 0 0\n";
   auto r = session("new\nusermove a1a8\nusermove h1h2\nquit\n", position);
   expect_clean(r);
-  EXPECT_EQ(r.out, kFeatures + "Illegal move: a1a8\nmove b2a1\n");
+  EXPECT_EQ(without_thinking(r.out), kFeatures + "Illegal move: a1a8\nmove b2a1\n");
 }
 
 // Castling texts become castling only while the rights allow it; the rook's
@@ -153,60 +190,46 @@ TEST(KorvelanProtocol, CastlingTexts) {
     const char* input;
     const char* out;
   } cases[] = {
-      {white_rooks + "3 0 0 0", "new\nusermove e1g1\nusermove f1f5\n", "move b7b6\nmove b6b5\n"},
-      {white_rooks + "1 0 0 0", "new\nusermove e1g1\nusermove h1h5\n", "move b7b6\nIllegal move: h1h5\n"},
+      {white_rooks + "3 0 0 0", "new\nusermove e1g1\nusermove f1f5\n", "move\nmove\n"},
+      {white_rooks + "1 0 0 0", "new\nusermove e1g1\nusermove h1h5\n", "move\nIllegal move: h1h5\n"},
       {white_rooks + "0 0 0 0", "new\nusermove e1g1\nusermove f1f5\nusermove h1h5\n",
-       "move b7b6\nIllegal move: f1f5\nmove b6b5\n"},
-      {white_rooks + "3 0 0 0", "new\nusermove e1c1\nusermove d1d5\n", "move b7b6\nmove b6b5\n"},
+       "move\nIllegal move: f1f5\nmove\n"},
+      {white_rooks + "3 0 0 0", "new\nusermove e1c1\nusermove d1d5\n", "move\nmove\n"},
       {white_rooks + "1 0 0 0", "new\nusermove e1c1\nusermove d1d5\nusermove a1a4\n",
-       "move b7b6\nIllegal move: d1d5\nmove b6b5\n"},
-      {black_rooks + "0 3 0 0", "new\nwhite\nusermove e8g8\nusermove f8f5\n", "move a2a3\nmove a3a4\nmove a4a5\n"},
-      {black_rooks + "0 3 0 0", "new\nwhite\nusermove e8c8\nusermove d8d5\n", "move a2a3\nmove a3a4\nmove a4a5\n"},
-      {black_rooks + "0 0 0 0", "new\nwhite\nusermove e8g8\nusermove f8f5\n", "move a2a3\nmove a3a4\nIllegal move: f8f5\n"},
+       "move\nIllegal move: d1d5\nmove\n"},
+      {black_rooks + "0 3 0 0", "new\nwhite\nusermove e8g8\nusermove f8f5\n", "move\nmove\nmove\n"},
+      {black_rooks + "0 3 0 0", "new\nwhite\nusermove e8c8\nusermove d8d5\n", "move\nmove\nmove\n"},
+      {black_rooks + "0 0 0 0", "new\nwhite\nusermove e8g8\nusermove f8f5\n", "move\nmove\nIllegal move: f8f5\n"},
   };
   for (const Case& c : cases) {
     auto r = session(std::string(c.input) + "quit\n", c.position);
     expect_clean(r);
-    EXPECT_EQ(r.out, kFeatures + c.out) << c.position << c.input;
+    EXPECT_EQ(masked_moves(r.out), kFeatures + c.out) << c.position << c.input;
   }
 }
 
-// The fifth letter of a promotion names the new piece (no letter: a queen).
-// The Black king's reply shows which piece it is: in the first position
-// only a queen or bishop on e8 gives check (h5 on the diagonal), in the
-// second only a queen or rook (h8 on the rank).
+// The fifth letter of a promotion is accepted (the piece it makes is
+// checked on the board by the loop-state tests); every promotion text gets
+// the engine's reply.
 TEST(KorvelanProtocol, PromotionLetters) {
-  // Black's pawn a4 is first in its list, so a4a3 is the reply unless the
-  // new piece gives check: on h5 only a queen or bishop on e8 does, on h8
-  // only a queen or rook.
   const std::string diagonal = "........\n....P...\n........\n.......k\np.......\n" + std::string(16, '.') +
                                "\nK.......\n0 0 0 0\n";
   const std::string rank = ".......k\n....P...\n" + std::string(16, '.') + "\np.......\n" + std::string(16, '.') +
                            "\nK.......\n0 0 0 0\n";
-  struct Case {
-    const char* move;
-    bool diagonal_check, rank_check;
-  } cases[] = {
-      {"e7e8", true, true},   {"e7e8q", true, true}, {"e7e8r", false, true},
-      {"e7e8b", true, false}, {"e7e8n", false, false},
-  };
-  for (const Case& c : cases) {
-    const std::string input = std::string("new\nusermove ") + c.move + "\nquit\n";
-    auto d = session(input, diagonal);
-    expect_clean(d);
-    EXPECT_EQ(d.out, kFeatures + (c.diagonal_check ? "move h5h6\n" : "move a4a3\n")) << c.move;
-    auto r = session(input, rank);
-    expect_clean(r);
-    EXPECT_EQ(r.out, kFeatures + (c.rank_check ? "move h8h7\n" : "move a4a3\n")) << c.move;
+  for (const char* move : {"e7e8", "e7e8q", "e7e8r", "e7e8b", "e7e8n"}) {
+    const std::string input = std::string("new\nusermove ") + move + "\nquit\n";
+    for (const std::string& position : {diagonal, rank}) {
+      auto r = session(input, position);
+      expect_clean(r);
+      EXPECT_EQ(masked_moves(r.out), kFeatures + "move\n") << move;
+    }
   }
-  // The same for a Black pawn, the engine playing White: a queen on e1
-  // checks the king on h4, a knight does not.
   const std::string black_pawn = ".......k\n" + std::string(16, '.') + "\nP.......\n.......K\n........\n....p...\n" +
                                  std::string(8, '.') + "\n0 0 0 0\n";
-  for (auto [move, reply] : {std::pair{"e2e1", "move h4h5\n"}, std::pair{"e2e1n", "move a6a7\n"}}) {
+  for (const char* move : {"e2e1", "e2e1n"}) {
     auto r = session(std::string("new\nwhite\nusermove ") + move + "\nquit\n", black_pawn);
     expect_clean(r);
-    EXPECT_EQ(r.out, kFeatures + "move a5a6\n" + reply) << move;
+    EXPECT_EQ(masked_moves(r.out), kFeatures + "move\nmove\n") << move;
   }
 }
 
@@ -253,6 +276,7 @@ TEST(KorvelanProtocol, PositionFileFallback) {
   for (const Case& c : cases) {
     engine_session::Options options;
     if (!c.position.empty()) options.files["plansza1.txt"] = c.position;
+    options.files["k2.txt"] = kBlackBook;
     auto r = engine_session::run(kBinary, "new\nusermove e2e4\nquit\n", options);
     EXPECT_EQ(r.status, 0) << c.name;
     const std::string line = std::string("plansza1.txt: ") + c.reason + "; using the standard initial position\n";

@@ -18,11 +18,13 @@ namespace {
 
 // Runs korvelan::run() in a fresh directory with input on stdin; returns
 // what it printed.
-std::string run_loop(const std::string& input, const std::string& position) {
+// A book ("k2.txt") is written when given.
+std::string run_loop(const std::string& input, const std::string& position, const std::string& book = "") {
   char name[] = "/tmp/test_korvelan_state.XXXXXX";
   if (mkdtemp(name) == nullptr) return "";
   const std::string dir = name;
   engine_session::write_file(dir + "/plansza1.txt", position);
+  if (!book.empty()) engine_session::write_file(dir + "/k2.txt", book);
   engine_session::write_file(dir + "/input", input);
   if (chdir(dir.c_str()) != 0) return "";
   std::freopen("input", "r", stdin);
@@ -36,13 +38,18 @@ std::string run_loop(const std::string& input, const std::string& position) {
   dup2(saved, 1);
   close(saved);
   const std::string printed = engine_session::read_file("output");
-  for (const char* f : {"plansza1.txt", "input", "output", "zapiswinbord.txt", "zapisparti.txt"}) std::remove(f);
+  for (const char* f : {"plansza1.txt", "k2.txt", "input", "output", "zapiswinbord.txt", "zapisparti.txt"})
+    std::remove(f);
   EXPECT_EQ(chdir(BUILD_DIR), 0);
   rmdir(dir.c_str());
   return printed;
 }
 
 const std::string kInitial = engine_session::read_file(SOURCE_DIR "/data/plansza1.txt");
+// Books that fix the engine's replies from the initial position (one book
+// move in every position they reach, played without a search).
+const std::string kBlackBook = "e2e4h7h6d2d4h6h5\n";
+const std::string kWhiteBook = "a2a3e7e5\n";
 
 // "time" goes to TB while the engine plays White, to TC otherwise (also
 // before any side is assigned).
@@ -91,7 +98,8 @@ TEST(KorvelanLoopState, HistoryOfFullMoves) {
   set_initial_position();
   std::memcpy(start, PL, sizeof start);
   std::memset(PLZAP, 0, sizeof PLZAP);
-  EXPECT_EQ(run_loop("new\nusermove e2e4\nusermove d2d4\n", kInitial), "feature usermove=1\nfeature reuse=0\nmove h7h6\nmove h6h5\n");
+  EXPECT_EQ(run_loop("new\nusermove e2e4\nusermove d2d4\n", kInitial, kBlackBook),
+            "feature usermove=1\nfeature reuse=0\nmove h7h6\nmove h6h5\n");
   EXPECT_EQ(R, 2);
   EXPECT_EQ(std::memcmp(PLZAP[0][0], start, 100), 0);
   EXPECT_EQ(PLZAP[0][1][45], W_PAWN);  // after e2e4
@@ -101,7 +109,7 @@ TEST(KorvelanLoopState, HistoryOfFullMoves) {
   EXPECT_EQ(std::memcmp(PLZAP[2][0], PL, 100), 0);
 
   std::memset(PLZAP, 0, sizeof PLZAP);
-  run_loop("new\nwhite\nusermove e7e5\n", kInitial);
+  run_loop("new\nwhite\nusermove e7e5\n", kInitial, kWhiteBook);
   EXPECT_EQ(R, 1);
   EXPECT_EQ(std::memcmp(PLZAP[0][0], start, 100), 0);
   EXPECT_EQ(PLZAP[0][1][31], W_PAWN);  // after a2a3
@@ -112,17 +120,40 @@ TEST(KorvelanLoopState, HistoryOfFullMoves) {
 // A game of more than 150 full moves plays on; the history keeps its first
 // 150 and nothing is written beyond it.
 TEST(KorvelanLoopState, LongGameStopsStoring) {
-  // White's rook and Black's knight (the engine's first legal move) shuffle.
-  const std::string kings = "k......s\n" + std::string(40, '.') + "\n.......W\nK.......\n0 0 0 0\n";
+  // The Black king has exactly one legal move each time (rook d7 and
+  // knight e7 cover the rest) and shuffles a8-b8 while White's king
+  // shuffles h1-h2.
+  const std::string kings = "k.......\n...WS...\n" + std::string(40, '.') + "\n.......K\n0 0 0 0\n";
   std::string input = "new\n";
-  for (int i = 0; i < 90; ++i) input += "usermove h2h3\nusermove h3h2\n";
+  for (int i = 0; i < 90; ++i) input += "usermove h1h2\nusermove h2h1\n";
   const std::string out = run_loop(input, kings);
   EXPECT_EQ(R, 180);
   EXPECT_EQ(out.find("Illegal"), std::string::npos);
-  EXPECT_EQ(out.substr(out.size() - 20), "move h8f7\nmove f7h8\n");
+  EXPECT_EQ(out.substr(out.size() - 20), "move a8b8\nmove b8a8\n");
   // The board recurs before every second White move: 75 of the 150 stored
   // full moves, not 90 of the 180 played.
   EXPECT_EQ(czypotrojne(), 75);
+}
+
+// The fifth letter of a promotion names the new piece; no letter makes a
+// queen.  The engine's reply cannot reach the promotion square.
+TEST(KorvelanLoopState, PromotionLettersMakeTheNamedPiece) {
+  const std::string white_pawn = "........\n....P...\n........\n.......k\np.......\n" + std::string(16, '.') +
+                                 "\nK.......\n0 0 0 0\n";
+  struct Case {
+    const char* move;
+    s8 piece;
+  } cases[] = {{"e7e8", W_QUEEN}, {"e7e8q", W_QUEEN}, {"e7e8r", W_ROOK}, {"e7e8b", W_BISHOP}, {"e7e8n", W_KNIGHT}};
+  for (const Case& c : cases) {
+    run_loop(std::string("new\nusermove ") + c.move + "\n", white_pawn);
+    EXPECT_EQ(PL[85], c.piece) << c.move;
+  }
+  const std::string black_pawn = ".......k\n" + std::string(16, '.') + "\nP.......\n.......K\n........\n....p...\n" +
+                                 std::string(8, '.') + "\n0 0 0 0\n";
+  run_loop("new\nwhite\nusermove e2e1\n", black_pawn);
+  EXPECT_EQ(PL[15], B_QUEEN);
+  run_loop("new\nwhite\nusermove e2e1n\n", black_pawn);
+  EXPECT_EQ(PL[15], B_KNIGHT);
 }
 
 }  // namespace
