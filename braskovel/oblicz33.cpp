@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "braskovel/gen15.h"
+#include "braskovel/ocenapoz4.h"
 #include "core/random.h"
 
 namespace braskovel {
@@ -261,6 +264,599 @@ bool allocate_hash_tables() {
   HB = static_cast<std::int32_t*>(std::calloc(1, HASH_BYTES));
   HC = static_cast<std::int32_t*>(std::calloc(1, HASH_BYTES));
   return HB != nullptr && HC != nullptr;
+}
+
+
+// ---- Search ----------------------------------------------------------------
+
+const int REDUKCJA[20] = {500,  550,  600,  650,  700,  750,  800,  850,  900,  950,
+                          1000, 1050, 1100, 1150, 1200, 1250, 1300, 1350, 1400, 1450};
+RUCH KILB[KILLER_ROWS][KILLER_SLOTS];
+RUCH KILC[KILLER_ROWS][KILLER_SLOTS];
+long L;
+
+namespace {
+
+// Margins of the search, in the units of WART.
+constexpr int NULL_MARGIN = 30;        // static score this close to the bound tries a null move
+constexpr int RENEW_MARGIN = 150;      // pawn structure renewed within this of the bound
+constexpr int FUTILITY_MARGIN = 110;   // last-but-one ply prunes this far outside the bound
+constexpr int EVEN_EXCHANGE = 50;      // mover and victim this close in value: even exchange
+constexpr int GOOD_CAPTURE = -50;      // capture-sort scores above this are tried before killers
+constexpr unsigned EXTENSION_POINTS = 5;  // extensions only while fewer points are spent
+constexpr int KING_CAPTURE_LAST = 10001;  // king capture found at the last ply
+constexpr int ORDERING_PATH = 32;      // key path of an ordering search
+constexpr int KILLER_SHIFT = 19;       // killer slots moved between iterations
+
+// Everything in which the two colours' searches differ but the rule.
+template <bool W>
+struct Strona {
+  static constexpr s8 PAWN = W ? W_PAWN : B_PAWN;
+  static constexpr s8 KING = W ? W_KING : B_KING;
+  static constexpr s8 ENEMY_PAWN = W ? B_PAWN : W_PAWN;
+  static s8 (&own())[16][2] { if constexpr (W) return BP; else return CP; }
+  static std::int32_t* table() { if constexpr (W) return HB; else return HC; }
+  static RUCH (&killers())[KILLER_ROWS][KILLER_SLOTS] { if constexpr (W) return KILB; else return KILC; }
+  // The mover attacks the enemy king (the enemy is in check, or the move
+  // into this node left the own king en prise for the side to move).
+  static bool attacks_enemy_king() {
+    if constexpr (W) return ODBICIAB(PL, CP[KROLC][1]); else return ODBICIAC(PL, BP[KROLB][1]);
+  }
+  static bool own_king_attacked() {
+    if constexpr (W) return ODBICIAC(PL, BP[KROLB][1]); else return ODBICIAB(PL, CP[KROLC][1]);
+  }
+  static bool enemy_attacks(s8 square) {
+    if constexpr (W) return ODBICIAC(PL, square); else return ODBICIAB(PL, square);
+  }
+  static int generate(RUCH* ru, RUCH* bi, int* ilb) {
+    if constexpr (W) return SUPERRUCHYB(PL, BP, ru, bi, WYJ, ilb); else return SUPERRUCHYC(PL, CP, ru, bi, WYJ, ilb);
+  }
+  static int make(s8* z, RUCH m) { if constexpr (W) return ZROBRUCHB(z, m); else return ZROBRUCHC(z, m); }
+  static void unmake(const s8* z, RUCH m) { if constexpr (W) SKASUJRUCHB(z, m); else SKASUJRUCHC(z, m); }
+  static void set_move_count(int n) { if constexpr (W) ILOSCPOLB = n; else ILOSCPOLC = n; }
+  // a is better than b for this side.
+  static bool better(int a, int b) { return W ? a > b : a < b; }
+};
+
+inline bool is_castling(RUCH m) { return m.napole == KING_SIDE || m.napole == QUEEN_SIDE; }
+
+inline void mark(s8 (*path)[2], s8 marker) {
+  path[0][0] = marker;
+  path[0][1] = marker;
+}
+
+// Hash entry of a key in a table: the low 23 bits of the key pick it.
+inline std::int32_t* hash_entry(std::int32_t* table, std::int32_t key) {
+  return table + HASH_WORDS * (static_cast<std::uint32_t>(key) & (HASH_ENTRIES - 1));
+}
+
+// Writes an entry unless it holds this position from a deeper search
+// (depth is the stored depth read when the node was entered).
+inline void hash_store(std::int32_t* entry, std::int32_t key, s8 ply, int depth, int value,
+                       std::uint32_t bound, std::uint32_t move_bits) {
+  if (entry[0] != key || ply >= depth) {
+    entry[0] = key;
+    entry[1] = value;
+    entry[2] = static_cast<std::int32_t>(static_cast<std::uint8_t>(ply) | bound | move_bits);
+  }
+}
+
+// Bits 16-31 of word 2 for a move from square from to target to.
+inline std::uint32_t move_bits(s8 from, s8 to) {
+  return (static_cast<std::uint32_t>(static_cast<std::uint8_t>(from)) << 16) |
+         (static_cast<std::uint32_t>(static_cast<std::uint8_t>(to)) << 24);
+}
+
+// Repeated passes over neighbouring pairs until none swaps; a later entry
+// passes an earlier one only when strictly better (higher, or lower when
+// lowest_first), so equal scores keep their order.
+void bubble_sort(RUCH* ru, int* score, int a, bool lowest_first) {
+  bool swapped = true;
+  while (swapped) {
+    swapped = false;
+    for (int i = 0; i + 1 < a; ++i)
+      if (lowest_first ? score[i + 1] < score[i] : score[i + 1] > score[i]) {
+        std::swap(score[i], score[i + 1]);
+        std::swap(ru[i], ru[i + 1]);
+        swapped = true;
+      }
+  }
+}
+
+// Depth of the ordering search of a node at ply >= 7 without a hash move.
+constexpr s8 ordering_depth(s8 ply) {
+  return ply >= 14 ? 6 : ply >= 12 ? 5 : ply >= 10 ? 4 : ply >= 8 ? 3 : 2;
+}
+
+// Piece-square table of a White / Black piece code for the current phase
+// (the king has none here).
+inline const s8* white_table(s8 code) {
+  switch (code) {
+    case W_PAWN: return OCPIONB;
+    case W_KNIGHT: return OCSKOCB;
+    case W_BISHOP: return OCGONCB;
+    case W_ROOK: return OCWIEZB;
+    case W_QUEEN: return OCHETMB;
+    default: return nullptr;
+  }
+}
+inline const s8* black_table(s8 code) {
+  switch (code) {
+    case B_PAWN: return OCPIONC;
+    case B_KNIGHT: return OCSKOCC;
+    case B_BISHOP: return OCGONCC;
+    case B_ROOK: return OCWIEZC;
+    case B_QUEEN: return OCHETMC;
+    default: return nullptr;
+  }
+}
+
+template <bool W>
+int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa);
+
+template <bool W>
+int oblicz_ply1(int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], int przedluz);
+
+template <bool W>
+int iteracjasort(s8 depth, RUCH* ru, int a, int rodzaj) {
+  using S = Strona<W>;
+  FLAGA flaga{};
+  flaga.iteracyjne = true;
+  std::int32_t trasa[ORDERING_PATH] = {};
+  s8 droga[DROGA][2];
+  int score[ROZMIARLISTY];
+  if (a > ROZMIARLISTY) a = ROZMIARLISTY;
+  int best = W ? -OKNO : OKNO;
+  for (int b = 0; b < a; ++b) {
+    s8 zap[ZAP_SIZE];
+    int e = S::make(zap, ru[b]);
+    if constexpr (W)
+      e = oblicz<false>(depth, e, rodzaj ? best : -OKNO, OKNO, flaga, droga, trasa + 1);
+    else
+      e = oblicz<true>(depth, e, -OKNO, rodzaj ? best : OKNO, flaga, droga, trasa + 1);
+    S::unmake(zap, ru[b]);
+    score[b] = e;
+    if (S::better(e, best)) best = e;
+  }
+  bubble_sort(ru, score, a, !W);
+  return score[0];
+}
+
+template <bool W>
+int sortbic(RUCH* ru, int a) {
+  using S = Strona<W>;
+  if (a > SORTBIC_MAX) a = SORTBIC_MAX;
+  int score[SORTBIC_MAX];
+  for (int i = 0; i < a; ++i) {
+    const s8 to = ru[i].napole;
+    // A castling move can reach this range behind a hash move: it has no
+    // target square to look at and scores as a quiet move.
+    if (is_castling(ru[i])) {
+      score[i] = 0;
+      continue;
+    }
+    const int victim = WART[PL[to]];
+    const int mover = WART[S::own()[ru[i].nr][0]];
+    score[i] = W ? -victim : victim;
+    if (S::enemy_attacks(to)) score[i] += W ? -mover : mover;
+  }
+  bubble_sort(ru, score, a, false);
+  int good = 0;
+  for (int i = 0; i < a; ++i)
+    if (score[i] > GOOD_CAPTURE) ++good;
+  return good;
+}
+
+template <bool W>
+void wstawkillers(RUCH ruch, int ilk, s8 ply) {
+  RUCH* row = Strona<W>::killers()[static_cast<std::uint8_t>(ply)];
+  int j = 0;
+  while (j <= ilk - 2 && !(row[j] == ruch)) ++j;
+  for (int i = j <= ilk - 2 ? j : ilk - 1; i > 0; --i) row[i] = row[i - 1];
+  row[0] = ruch;
+}
+
+template <bool W>
+int przedluzenie(s8 ply, int b, const FLAGA& flaga, FLAGA& flaga2, s8 mover, s8 victim, s8 to,
+                 int estimate, int bound) {
+  using S = Strona<W>;
+  const bool capture = victim != EMPTY;
+  const int sum = WART[mover] + WART[victim];
+  flaga2.ostatniebicie = capture && sum > -EVEN_EXCHANGE && sum < EVEN_EXCHANGE ? static_cast<std::uint8_t>(to) : 0;
+  int przedluz = 0;
+  if (flaga.przedluzenia < EXTENSION_POINTS && !flaga.iteracyjne && S::attacks_enemy_king()) {
+    przedluz = 1;
+    flaga2.przedluzenia += 1;
+  }
+  if (ply > 3 && przedluz == 0 && !flaga.redukcja && b > 0 &&
+      (W ? estimate + REDUKCJA[ply - 4] < bound : estimate - REDUKCJA[ply - 4] > bound)) {
+    flaga2.redukcja = true;
+    przedluz = -1;
+  } else if (przedluz == 0 && capture && flaga.przedluzenia < EXTENSION_POINTS &&
+             static_cast<std::uint32_t>(static_cast<std::uint8_t>(to)) == flaga.ostatniebicie) {
+    // A recapture that does not give away material (values compared as
+    // sizes), or one the enemy cannot answer on the square.
+    const bool cheap = W ? WART[mover] < -WART[victim] + EVEN_EXCHANGE
+                         : -WART[mover] < WART[victim] + EVEN_EXCHANGE;
+    if (cheap || !S::enemy_attacks(to)) {
+      flaga2.przedluzenia += 2;
+      przedluz = 1;
+    }
+  }
+  if (mover == S::PAWN && przedluz <= 0 && rank_of(to) == (W ? 6 : 3) &&
+      (ply == 3 || (ply == 4 && flaga.przedluzenia < EXTENSION_POINTS))) {
+    flaga2.przedluzenia += 2;
+    przedluz = 1;
+  }
+  return przedluz;
+}
+
+template <bool W>
+int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa) {
+  using S = Strona<W>;
+  if (S::attacks_enemy_king()) {
+    mark(sdroga, ZNAK_MAT);
+    return W ? MAT + ply : -MAT - ply;
+  }
+
+  const std::int32_t key = KLUCZ();
+  std::int32_t* entry = hash_entry(S::table(), key);
+  const int depth = entry[2] & 0xFF;
+  std::uint32_t bound = W ? H_UPPER : H_LOWER;
+  const bool recording = flaga.pusty == 0 && !flaga.iteracyjne;
+
+  if (recording) {
+    trasa[0] = key;
+    if (czypotrojne(trasa, 1)) {
+      mark(sdroga, ZNAK_REMIS);
+      return 0;
+    }
+  }
+
+  if constexpr (W) {
+    if (remisb()) {
+      if (alfa >= 0) {
+        mark(sdroga, ZNAK_REMIS);
+        return 0;
+      }
+      beta = 0;
+    }
+  } else {
+    if (remisc()) {
+      if (beta <= 0) {
+        mark(sdroga, ZNAK_REMIS);
+        return 0;
+      }
+      alfa = 0;
+    }
+  }
+
+  if (entry[0] == key && ply <= depth) {
+    const int value = entry[1];
+    const std::uint32_t stored = static_cast<std::uint32_t>(entry[2]);
+    if (stored & H_EXACT) {
+      mark(sdroga, ZNAK_HT);
+      return value;
+    }
+    if ((stored & H_UPPER) && value <= alfa) {
+      mark(sdroga, ZNAK_HT);
+      return alfa;
+    }
+    if ((stored & H_LOWER) && value >= beta) {
+      mark(sdroga, ZNAK_HT);
+      return beta;
+    }
+    if ((stored & H_LOWER) && value > alfa) alfa = value;
+    if ((stored & H_UPPER) && value < beta) beta = value;
+  }
+
+  int w = W ? -OKNO : OKNO;
+  s8 pionb[8], pionc[8];
+  const int ocpion = OCPION(PL, pionb, pionc);
+  const int le = OCPOZ(PL, BP, CP, pionb, pionc);
+
+  // Null move: the side to move passes, and a reduced search with a
+  // one-point window at the bound decides whether the node is already
+  // good enough.  Each side passes only when the other has not, or when
+  // the other's pass lies above its own.
+  if constexpr (W) {
+    if ((flaga.pusty == 0 || flaga.pusty == 2) && ILC > 3) {
+      int e = d + le + ocpion;
+      if (e >= beta - NULL_MARGIN) {
+        FLAGA flaga2 = flaga;
+        flaga2.pusty = 1;
+        if (ply == 2) {
+          if (e >= beta) e = TYLKOBICIAC(PL, CP, WYJ, beta - 1, e);
+        } else if (ply == 3) {
+          if (e >= beta) e = oblicz_ply1<false>(e, beta - 1, beta, flaga2, sdroga, 0);
+        } else {
+          e = oblicz<false>(static_cast<s8>(ply == 4 ? 2 : ply - 3), d, beta - 1, beta, flaga2, sdroga, trasa + 1);
+        }
+        if (e >= beta) {
+          std::memset(sdroga, 0, 2 * static_cast<std::size_t>(ply));
+          return e;
+        }
+      }
+    }
+  } else {
+    if ((flaga.pusty == 0 || flaga.pusty == 1) && ILB > 3) {
+      int e = d + le + ocpion;
+      if (e <= alfa + NULL_MARGIN) {
+        FLAGA flaga2 = flaga;
+        flaga2.pusty = 2;
+        if (ply == 2) {
+          if (e <= alfa) e = TYLKOBICIAB(PL, BP, WYJ, alfa + 1, e);
+        } else if (ply == 3) {
+          if (e <= alfa) e = oblicz_ply1<true>(e, alfa, alfa + 1, flaga2, sdroga, 0);
+        } else {
+          e = oblicz<true>(static_cast<s8>(ply == 4 ? 2 : ply - 3), d, alfa, alfa + 1, flaga2, sdroga, trasa + 1);
+        }
+        if (e <= alfa) {
+          std::memset(sdroga, 0, 2 * static_cast<std::size_t>(ply));
+          return e;
+        }
+      }
+    }
+  }
+
+  const int ilk = ply > 7 ? 20 : 3 * ply + 2;
+  int k = 0;
+
+  RUCH lista[ROZMIARLISTY], ciche[ROZMIARLISTY];
+  int m = 0;
+  const int quiet = S::generate(ciche, lista, &m);
+  if (quiet < 0) {
+    if (recording) mark(sdroga, ZNAK_MAT);
+    return W ? MAT + ply : -MAT - ply;
+  }
+  int n = m;
+  for (int i = 0; i < quiet && n < ROZMIARLISTY; ++i) lista[n++] = ciche[i];
+  if (n == 0) {
+    if (recording) mark(sdroga, ZNAK_PAT);
+    return 0;
+  }
+  S::set_move_count(n);
+
+  s8(&own)[16][2] = S::own();
+  int g = 0;
+  std::uint32_t hash_move = 0;  // the entry's move bits, stored again when nothing improves
+  if (n > 1) {
+    if (entry[0] == key) {
+      hash_move = static_cast<std::uint32_t>(entry[2]) & 0xFFFF0000u;
+      const std::uint8_t from = static_cast<std::uint8_t>(hash_move >> 16);
+      const std::uint8_t to = static_cast<std::uint8_t>(hash_move >> 24);
+      for (int i = 0; i < n; ++i)
+        if (static_cast<std::uint8_t>(own[lista[i].nr][1]) == from &&
+            static_cast<std::uint8_t>(lista[i].napole) == to) {
+          const RUCH first = lista[i];
+          for (int j = i; j > 0; --j) lista[j] = lista[j - 1];
+          lista[0] = first;
+          g = 1;
+          break;
+        }
+    } else if (ply >= 7) {
+      iteracjasort<W>(ordering_depth(ply), lista, n, 1);
+      g = 1;
+    }
+  }
+  if (ply < 7 && m > 0) g += sortbic<W>(lista + g, m == n ? n - g : m);
+
+  RUCH (&kil)[KILLER_ROWS][KILLER_SLOTS] = S::killers();
+  std::uint32_t best_move = hash_move;
+  s8 droga[DROGA][2];
+  for (int b = 0; b < n; ++b) {
+    ++L;
+    if (b >= g) {
+      while (k < ilk) {
+        const RUCH killer = kil[ply][k];
+        ++k;
+        int i = b;
+        while (i < n && !(lista[i] == killer)) ++i;
+        if (i < n) {
+          std::swap(lista[i], lista[b]);
+          break;
+        }
+      }
+      if (k == ilk) {
+        if (ply == PLY && ply > 7) iteracjasort<W>(static_cast<s8>(ply - 5), lista + b, n - b, 0);
+        ++k;
+      }
+    }
+
+    const RUCH ruch = lista[b];
+    const bool castling = is_castling(ruch);
+    const s8 from = own[ruch.nr][1];
+    const s8 mover = own[ruch.nr][0];
+    const s8 to = ruch.napole;
+    const s8 victim = castling ? EMPTY : PL[to];
+    s8 zap[ZAP_SIZE];
+    const int h = d + S::make(zap, ruch);
+    FLAGA flaga2 = flaga;
+    droga[0][0] = droga[0][1] = 0;  // a pruned move has no continuation
+    int e;
+    if (ply == 2) {
+      // Two plies from the horizon: the evaluation is renewed only as far
+      // as the move can change it, and hopeless moves are not searched.
+      int przedluz = 0;
+      if (mover == S::PAWN && (W ? to >= 71 : to <= 28))
+        przedluz = 1;
+      else if (S::attacks_enemy_king())
+        przedluz = 1;
+      const s8* pb = pionb;
+      const s8* pc = pionc;
+      int ocp = ocpion;
+      s8 pionbb[8], pioncc[8];
+      if (!castling && (mover == S::PAWN || mover == S::KING || victim == S::ENEMY_PAWN) &&
+          ((W ? le + h + ocp > alfa - RENEW_MARGIN : le + h + ocp < beta + RENEW_MARGIN) || przedluz == 1)) {
+        ocp = OCPION(PL, pionbb, pioncc);
+        pb = pionbb;
+        pc = pioncc;
+      }
+      e = le + h + ocp;
+      if (!((W ? e <= alfa - FUTILITY_MARGIN : e >= beta + FUTILITY_MARGIN) && przedluz == 0)) {
+        e = OCPOZ(PL, BP, CP, pb, pc) + h + ocp;
+        if (przedluz == 1 || (W ? e > alfa : e < beta)) e = oblicz_ply1<!W>(e, alfa, beta, flaga2, droga, przedluz);
+      }
+    } else {
+      const int przedluz = przedluzenie<W>(ply, b, flaga, flaga2, mover, victim, to, le + h + ocpion, W ? alfa : beta);
+      if (przedluz == -1) {
+        if constexpr (W) {
+          e = oblicz<false>(static_cast<s8>(ply - 2), h, alfa, alfa + 1, flaga2, droga, trasa + 1);
+          if (e > alfa) e = oblicz<false>(static_cast<s8>(ply - 1), h, alfa, beta, flaga2, droga, trasa + 1);
+        } else {
+          e = oblicz<true>(static_cast<s8>(ply - 2), h, beta - 1, beta, flaga2, droga, trasa + 1);
+          if (e < beta) e = oblicz<true>(static_cast<s8>(ply - 1), h, alfa, beta, flaga2, droga, trasa + 1);
+        }
+      } else {
+        e = oblicz<!W>(static_cast<s8>(ply - 1 + przedluz), h, alfa, beta, flaga2, droga, trasa + 1);
+      }
+    }
+    S::unmake(zap, ruch);
+
+    if (S::better(e, w)) {
+      w = e;
+      if (recording) {
+        sdroga[0][0] = from;
+        sdroga[0][1] = to;
+        std::memcpy(sdroga + 1, droga, sizeof(droga[0]) * DROGA_KOPIA);
+      }
+    }
+    if (W ? e >= beta : e <= alfa) {
+      if (!flaga.iteracyjne) hash_store(entry, key, ply, depth, W ? beta : alfa, W ? H_LOWER : H_UPPER, move_bits(from, to));
+      if (b >= g || ply > 6) wstawkillers<W>(ruch, ilk, ply);
+      return e;
+    }
+    if (W ? e > alfa : e < beta) {
+      if constexpr (W) alfa = e; else beta = e;
+      bound = H_EXACT;
+      best_move = move_bits(from, to);
+    }
+  }
+
+  // Every move lost the king: mate when the king stands attacked now,
+  // otherwise stalemate.
+  if (w == (W ? -(MAT + ply - 1) : MAT + ply - 1) && !S::own_king_attacked()) {
+    if (recording) mark(sdroga, ZNAK_PAT);
+    return 0;
+  }
+  if (!flaga.iteracyjne) hash_store(entry, key, ply, depth, W ? alfa : beta, bound, best_move);
+  return w;
+}
+
+template <bool W>
+int oblicz_ply1(int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], int przedluz) {
+  using S = Strona<W>;
+  const bool recording = flaga.pusty == 0 && !flaga.iteracyjne;
+  if (recording) mark(sdroga, 0);
+  if ((W ? d >= beta : d <= alfa) && przedluz == 0) return d;
+  if (recording) mark(sdroga, ZNAK_ZLEBICIA);
+  int w = W ? -OKNO : OKNO;
+
+  RUCH lista[ROZMIARLISTY], ciche[ROZMIARLISTY];
+  int m = 0;
+  const int quiet = S::generate(ciche, lista, &m);
+  if (quiet < 0) {
+    if (recording) mark(sdroga, ZNAK_MAT);
+    return W ? KING_CAPTURE_LAST : -KING_CAPTURE_LAST;
+  }
+  int n = m;
+  for (int i = 0; i < quiet && n < ROZMIARLISTY; ++i) lista[n++] = ciche[i];
+  if (n == 0) {
+    if (recording) mark(sdroga, ZNAK_PAT);
+    return 0;
+  }
+  // Even a queen won would not reach the bound.
+  if constexpr (W) {
+    if (alfa + WART[B_QUEEN] > d) return alfa - 1;
+  } else {
+    if (beta + WART[W_QUEEN] < d) return beta + 1;
+  }
+
+  s8(&own)[16][2] = S::own();
+  for (int b = 0; b < n; ++b) {
+    // Quiet moves only when no capture reached the static score.  White
+    // counts the move before this test, Black after it.
+    if constexpr (W) {
+      ++L;
+      if (b >= m && w >= d) return w;
+    } else {
+      if (b >= m && w <= d) return w;
+      ++L;
+    }
+    const RUCH ruch = lista[b];
+    const bool castling = is_castling(ruch);
+    const s8 from = own[ruch.nr][1];
+    const s8 mover = own[ruch.nr][0];
+    const s8 to = ruch.napole;
+    const s8 victim = castling ? EMPTY : PL[to];
+    s8 zap[ZAP_SIZE];
+    int e = d + S::make(zap, ruch);
+    if constexpr (W) {
+      if (const s8* t = black_table(victim)) e += t[to];
+      if (!castling)
+        if (const s8* t = white_table(mover)) e += t[to] - t[from];
+      if (e > alfa) e = TYLKOBICIAC(PL, CP, WYJ, alfa, e);
+    } else {
+      if (const s8* t = white_table(victim)) e -= t[to];
+      if (!castling)
+        if (const s8* t = black_table(mover)) e -= t[to] - t[from];
+      if (e < beta) e = TYLKOBICIAB(PL, BP, WYJ, beta, e);
+    }
+    S::unmake(zap, ruch);
+    if (S::better(e, w)) {
+      w = e;
+      if (recording) {
+        sdroga[0][0] = from;
+        sdroga[0][1] = to;
+        sdroga[1][0] = sdroga[1][1] = 0;
+      }
+    }
+    if constexpr (W) {
+      if (e >= beta) return e;
+      if (e > alfa) alfa = e;
+    } else {
+      if (e <= alfa) return e;
+      if (e < beta) beta = e;
+    }
+  }
+  return w;
+}
+
+}  // namespace
+
+int OBLICZB(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa) {
+  return oblicz<true>(ply, d, alfa, beta, flaga, sdroga, trasa);
+}
+int OBLICZC(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa) {
+  return oblicz<false>(ply, d, alfa, beta, flaga, sdroga, trasa);
+}
+int OBLICZBPLY1(int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], int przedluz) {
+  return oblicz_ply1<true>(d, alfa, beta, flaga, sdroga, przedluz);
+}
+int OBLICZCPLY1(int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], int przedluz) {
+  return oblicz_ply1<false>(d, alfa, beta, flaga, sdroga, przedluz);
+}
+int ITERACJASORTB(s8 depth, RUCH* ru, int a, int rodzaj) { return iteracjasort<true>(depth, ru, a, rodzaj); }
+int ITERACJASORTC(s8 depth, RUCH* ru, int a, int rodzaj) { return iteracjasort<false>(depth, ru, a, rodzaj); }
+int SORTBICB(RUCH* ru, int a) { return sortbic<true>(ru, a); }
+int SORTBICC(RUCH* ru, int a) { return sortbic<false>(ru, a); }
+void WSTAWKILLERSB(RUCH ruch, int ilk, s8 ply) { wstawkillers<true>(ruch, ilk, ply); }
+void WSTAWKILLERSC(RUCH ruch, int ilk, s8 ply) { wstawkillers<false>(ruch, ilk, ply); }
+int przedluzenieb(s8 ply, int b, const FLAGA& flaga, FLAGA& flaga2, s8 mover, s8 victim, s8 to,
+                  int estimate, int bound) {
+  return przedluzenie<true>(ply, b, flaga, flaga2, mover, victim, to, estimate, bound);
+}
+int przedluzeniec(s8 ply, int b, const FLAGA& flaga, FLAGA& flaga2, s8 mover, s8 victim, s8 to,
+                  int estimate, int bound) {
+  return przedluzenie<false>(ply, b, flaga, flaga2, mover, victim, to, estimate, bound);
+}
+
+void przesun_killery(int ply) {
+  for (int g = ply < KILLER_ROWS - 1 ? ply : KILLER_ROWS - 1; g >= 3; --g)
+    for (int i = 0; i < KILLER_SHIFT; ++i) {
+      KILB[g][i] = KILB[g - 1][i];
+      KILC[g][i] = KILC[g - 1][i];
+    }
 }
 
 }  // namespace braskovel

@@ -76,4 +76,96 @@ extern std::int32_t* HC;
 // stay unbacked until written.  Returns false when either allocation fails.
 bool allocate_hash_tables();
 
+
+// ---- Search ----------------------------------------------------------------
+
+// Flags handed by value down the search tree; the root passes all zero.
+struct FLAGA {
+  bool iteracyjne;              // inside an ordering search: no repetition
+                                // test, no hash store, no check extension,
+                                // no principal line
+  bool redukcja;                // below a reduced move: no further reduction
+  std::uint32_t pusty;          // null move on the path: 0 none, 1 White
+                                // passed, 2 Black passed
+  std::uint32_t ostatniebicie;  // target of the parent's even exchange, or 0
+  std::uint32_t przedluzenia;   // extension points spent on the path
+};
+
+// Window bound: best-so-far starts at -OKNO (White) / OKNO (Black).
+constexpr int OKNO = 15000;
+// Score of a king capture; the plies still to go are added to it.
+constexpr int MAT = 10000;
+// Pairs of a principal-line buffer, and how many of a child's pairs a node
+// copies behind its own move.
+constexpr int DROGA = 64;
+constexpr int DROGA_KOPIA = 32;
+// Path markers: last ply entered with nothing recorded, draw, king
+// capture, no move or stalemate, answer from the hash table.
+constexpr s8 ZNAK_ZLEBICIA = -1, ZNAK_REMIS = -3, ZNAK_MAT = -4, ZNAK_PAT = -5, ZNAK_HT = -6;
+// Most captures the capture sort orders.
+constexpr int SORTBIC_MAX = 64;
+// Killer tables: one row per remaining depth, 32 slots a row.
+constexpr int KILLER_ROWS = 20, KILLER_SLOTS = 32;
+
+// Hash entry word 2: depth in bits 0-7, bound in 9-11, the stored move's
+// from-square in 16-23 and target in 24-31.
+constexpr std::uint32_t H_EXACT = 0x200, H_UPPER = 0x400, H_LOWER = 0x800;
+
+// Late-move reduction margin by depth, entry ply - 4: 500, 550, ... 1450.
+extern const int REDUKCJA[20];
+// Killer moves of White and Black by remaining depth; zero at start-up and
+// never cleared.
+extern RUCH KILB[KILLER_ROWS][KILLER_SLOTS];
+extern RUCH KILC[KILLER_ROWS][KILLER_SLOTS];
+// Node counter: one per move taken from a list in an interior node, one
+// per move of the last ply (White before its early return, Black after).
+extern long L;
+
+// Interior node with White (Black) to move and ply >= 2 plies to go;
+// d is the material balance, (alfa, beta) the window, trasa the key-history
+// entry of this position, sdroga the caller's path buffer of DROGA pairs.
+// Returns the fail-soft score from White's point of view.
+int OBLICZB(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa);
+int OBLICZC(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa);
+
+// Last ply: d is the static score; przedluz 1 forbids standing pat (the
+// move into this position gave check or pushed a pawn to the last ranks).
+// Captures first, quiet moves only when no capture reached d.
+int OBLICZBPLY1(int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], int przedluz);
+int OBLICZCPLY1(int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], int przedluz);
+
+// Orders the a moves at ru by a search of depth plies after each (rodzaj 1:
+// later moves only above the best so far; 0: full window), best first for
+// the side to move, equal scores keeping their order.  Returns the score
+// of the move now first.
+int ITERACJASORTB(s8 depth, RUCH* ru, int a, int rodzaj);
+int ITERACJASORTC(s8 depth, RUCH* ru, int a, int rodzaj);
+
+// Orders the first SORTBIC_MAX of the a moves at ru by the victim's value,
+// less the mover's when the enemy attacks the target; returns how many of
+// them score above -50.
+int SORTBICB(RUCH* ru, int a);
+int SORTBICC(RUCH* ru, int a);
+
+// Puts ruch first in killer row ply of ilk slots: a copy among the first
+// ilk - 1 slots is taken out, otherwise the last slot in use is dropped.
+void WSTAWKILLERSB(RUCH ruch, int ilk, s8 ply);
+void WSTAWKILLERSC(RUCH ruch, int ilk, s8 ply);
+
+// Between iterations of the root: rows ply - 1 down to 2 of both killer
+// tables move up one row (slots 0 to 18), so that a row keeps serving the
+// same distance from the root; ply is the depth of the next iteration.
+void przesun_killery(int ply);
+
+// Extension of a White (Black) move at ply >= 3, the move already made:
+// returns 1 to search the child one ply deeper than usual, -1 to reduce
+// it, 0 otherwise, and sets the child's flags in flaga2 (a copy of flaga).
+// mover and victim are the codes of the moving piece and of the target's
+// former contents, b the move's index, estimate the node's positional
+// score plus the material after the move, bound the node's alfa (beta).
+int przedluzenieb(s8 ply, int b, const FLAGA& flaga, FLAGA& flaga2, s8 mover, s8 victim, s8 to,
+                  int estimate, int bound);
+int przedluzeniec(s8 ply, int b, const FLAGA& flaga, FLAGA& flaga2, s8 mover, s8 victim, s8 to,
+                  int estimate, int bound);
+
 }  // namespace braskovel
