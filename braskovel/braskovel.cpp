@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
+#include "braskovel/bib4.h"
 #include "braskovel/gen15.h"
 #include "braskovel/ocenapoz4.h"
 #include "braskovel/oblicz33.h"
+#include "core/book.h"
+#include "core/clock.h"
 #include "core/geometry.h"
 #include "core/position_file.h"
 #include "core/random.h"
@@ -120,84 +124,212 @@ void rebuild_key_window() {
   }
 }
 
-// ---- Provisional move choice ---------------------------------------------
-// PROVISIONAL: plays the first legal move (captures first, each list in
-// generation order) until the iterative-deepening search replaces these
-// two routines.  The record entry carries depth 19, score 0, time 0.0 and,
-// for White, node count 0.
+// ---- Move choice ---------------------------------------------------------
+
+long time_budget(long clock, int r) { return r < 40 ? clock / 40 : clock / 35; }
 
 namespace {
 
-// The four characters of move m of the given side: from- and to-square,
-// castling written as the king's move.
-void move_text(RUCH m, const s8 (*list)[2], s8 king_home, char* out) {
-  s8 from = list[m.nr][1], to = m.napole;
-  if (to == KING_SIDE || to == QUEEN_SIDE) {
-    from = king_home;
-    to = static_cast<s8>(king_home + (to == KING_SIDE ? 2 : -2));
-  }
-  square_to_text(from, out);
-  square_to_text(to, out + 2);
-}
+// Legal root moves at most; a position with more keeps the first ones.
+constexpr int ROOT_CAPACITY = 128;
+// The book is asked while fewer plies than this have been played, and it
+// has nothing to offer after ply BOOK_LAST.
+constexpr int BOOK_PLIES = 40, BOOK_LAST = 30;
+constexpr int BOOK_CAPACITY = 100000;
+// Depths 2 .. MIN_DEPTH - 1 are always searched; MAX_DEPTH is never reached.
+constexpr int FIRST_DEPTH = 2, MIN_DEPTH = 6, MAX_DEPTH = 20;
+// A score this large for the engine is a mate found: no deeper search.
+constexpr int MATE_FOUND = 9000;
+// The full-pass limit is this part of the budget.
+constexpr long FULL_PASS_PART = 20;
+// First record field after a search.
+constexpr int SEARCHED = 19;
 
-// Legal moves of the side to move into out (at most `capacity`): captures
-// then quiet moves, each made, kept when the own king is not attacked, and
-// unmade.  Returns their number.
-int legal_root_moves(bool white, RUCH* out, int capacity) {
-  RUCH ru[ROZMIARLISTY], bi[ROZMIARLISTY];
+template <bool W>
+struct Root {
+  static constexpr s8 KING_HOME = W ? 15 : 85;
+  static s8 (&own())[16][2] { if constexpr (W) return BP; else return CP; }
+  static int make(s8* z, RUCH m) { if constexpr (W) return ZROBRUCHB(z, m); else return ZROBRUCHC(z, m); }
+  static void unmake(const s8* z, RUCH m) { if constexpr (W) SKASUJRUCHB(z, m); else SKASUJRUCHC(z, m); }
+  static bool own_king_attacked() {
+    if constexpr (W) return ODBICIAC(PL, BP[KROLB][1]); else return ODBICIAB(PL, CP[KROLC][1]);
+  }
+  // The child search of a root move: the other colour to move.
+  static int search(int d, int alfa, int beta, s8 (*droga)[2]) {
+    const FLAGA flaga{};
+    if constexpr (W) return OBLICZC(PLY, d, alfa, beta, flaga, droga, &TRASA[TRASA_SEARCH]);
+    else return OBLICZB(PLY, d, alfa, beta, flaga, droga, &TRASA[TRASA_SEARCH]);
+  }
+};
+
+// Legal moves of the side to move into ru (at most ROOT_CAPACITY):
+// captures then quiet moves, each in generation order, each made, kept
+// when the own king is not attacked, and unmade.  Returns their number.
+template <bool W>
+int legal_root_moves(RUCH* ru) {
+  RUCH ciche[ROZMIARLISTY], bicia[ROZMIARLISTY];
   int ilb = 0;
-  int quiet = white ? SUPERRUCHYB(PL, BP, ru, bi, WYJ, &ilb) : SUPERRUCHYC(PL, CP, ru, bi, WYJ, &ilb);
+  int quiet = W ? SUPERRUCHYB(PL, BP, ciche, bicia, WYJ, &ilb) : SUPERRUCHYC(PL, CP, ciche, bicia, WYJ, &ilb);
   if (quiet < 0) quiet = 0;  // the enemy king hangs: only a broken position gets here
   int a = 0;
-  for (int k = 0; k < ilb + quiet && a < capacity; ++k) {
-    const RUCH m = k < ilb ? bi[k] : ru[k - ilb];
+  for (int k = 0; k < ilb + quiet && a < ROOT_CAPACITY; ++k) {
+    const RUCH m = k < ilb ? bicia[k] : ciche[k - ilb];
     s8 zap[ZAP_SIZE];
-    bool safe;
-    if (white) {
-      ZROBRUCHB(zap, m);
-      safe = ODBICIAC(PL, BP[KROLB][1]) == 0;
-      SKASUJRUCHB(zap, m);
-    } else {
-      ZROBRUCHC(zap, m);
-      safe = ODBICIAB(PL, CP[KROLC][1]) == 0;
-      SKASUJRUCHC(zap, m);
-    }
-    if (safe) out[a++] = m;
+    Root<W>::make(zap, m);
+    const bool safe = !Root<W>::own_king_attacked();
+    Root<W>::unmake(zap, m);
+    if (safe) ru[a++] = m;
   }
   return a;
 }
 
-constexpr int ROOT_CAPACITY = 128;
+// Index in ru of the book's move, or -1 when the book has none that is
+// legal here.  Castling is matched by its target alone.
+template <bool W>
+int book_move(const RUCH* ru, int a) {
+  char ruch[4];
+  if (R >= BOOK_PLIES || R > BOOK_LAST || !ksiazka2(ruch, R, BOOK_CAPACITY)) return -1;
+  const s8 from = square_of_text(ruch[0], ruch[1]);
+  s8 to = square_of_text(ruch[2], ruch[3]);
+  if (from == Root<W>::KING_HOME && to == Root<W>::KING_HOME + 2) to = KING_SIDE;
+  if (from == Root<W>::KING_HOME && to == Root<W>::KING_HOME - 2) to = QUEEN_SIDE;
+  const bool castling = to == KING_SIDE || to == QUEEN_SIDE;
+  for (int i = 0; i < a; ++i)
+    if ((Root<W>::own()[ru[i].nr][1] == from && ru[i].napole == to) || (castling && ru[i].napole == to)) return i;
+  return -1;
+}
+
+// Iterative deepening over the a legal moves in ru, reordered after every
+// iteration; leaves the best move in ru[0] and returns its score, the
+// thinking lines printed on the way.  t (hundredths used) and the killer
+// rows are carried as the root's state.
+template <bool W>
+int deepen(RUCH* ru, int a, long t1, long t2, long& t, char* ruchkomputera) {
+  int wart[ROOT_CAPACITY] = {};
+  s8 droga[DROGA][2], ndroga[DROGA][2];
+  char sc[SCIEZKA_TEXT];
+  bool tensam = true;
+  RUCH najlepszy{0, 0};
+  long since = 0;  // time of this iteration so far, for the thinking lines
+  int best;
+  if constexpr (W) ILOSCPOLB = a; else ILOSCPOLC = a;
+  L = 0;
+  PLY = FIRST_DEPTH;
+  std::fflush(stdout);
+  do {
+    std::memset(droga, 0, sizeof droga);
+    best = W ? -OKNO : OKNO;
+    int w = 0;
+    const bool full = t < t2;
+    for (int b = 0; b < a; ++b) {
+      const int okno = b == 0 ? 2 * OKNO : 1;
+      std::memset(ndroga, 0, sizeof ndroga);
+      const s8 from = Root<W>::own()[ru[b].nr][1];
+      s8 zap[ZAP_SIZE];
+      int h = OCENAMAT(PL);
+      h += Root<W>::make(zap, ru[b]);
+      int e;
+      // Each move first with a one-point window beyond the best so far
+      // (the first with the whole window); during a full pass the far end
+      // stays open so that every move gets a true score for the ordering.
+      if constexpr (W) {
+        e = Root<W>::search(h, full ? -OKNO : best, best + okno, ndroga);
+        if (e >= best + okno) {
+          std::memset(ndroga, 0, sizeof ndroga);
+          e = Root<W>::search(h, best, OKNO, ndroga);
+        }
+      } else {
+        e = Root<W>::search(h, best - okno, full ? OKNO : best, ndroga);
+        if (e <= best - okno) {
+          std::memset(ndroga, 0, sizeof ndroga);
+          e = Root<W>::search(h, -OKNO, best, ndroga);
+        }
+      }
+      wart[b] = full ? e : 0;
+      Root<W>::unmake(zap, ru[b]);
+      if (W ? e > best : e < best) {
+        best = e;
+        w += W ? 1 : -1;
+        if (!full) wart[b] = w;
+        droga[0][0] = from;
+        droga[0][1] = ru[b].napole;
+        std::memcpy(droga + 1, ndroga, sizeof(ndroga[0]) * DROGA_KOPIA);
+        sciezka(PL, sc, droga, ruchkomputera);
+        since += CZAS();
+        std::printf("%d %d %lu %lu %d ", PLY, W ? best : -best, static_cast<unsigned long>(t + since),
+                    static_cast<unsigned long>(L), b);
+        if (t <= t2) std::printf("x");
+        std::printf("%s\n", sc);
+        std::fflush(stdout);
+      }
+    }
+    // Best first for the side to move; equal values keep their order.
+    for (bool swapped = true; swapped;) {
+      swapped = false;
+      for (int i = 0; i + 1 < a; ++i)
+        if (W ? wart[i + 1] > wart[i] : wart[i + 1] < wart[i]) {
+          std::swap(wart[i], wart[i + 1]);
+          std::swap(ru[i], ru[i + 1]);
+          swapped = true;
+        }
+    }
+    if (PLY == FIRST_DEPTH) najlepszy = ru[0];
+    if (!(ru[0] == najlepszy)) tensam = false;
+    ++PLY;
+    przesun_killery(PLY);
+    t += since + CZAS();
+    since = 0;
+  } while (PLY < MIN_DEPTH || (t <= t1 && PLY < MAX_DEPTH && (W ? best < MATE_FOUND : best > -MATE_FOUND) &&
+                               (t < t1 / 2 || !tensam)));
+  return best;
+}
+
+template <bool W>
+bool ruchkomputer(char* ruchkomputera) {
+  CZAS();
+  long t = 0;
+  RUCH ru[ROOT_CAPACITY];
+  const int a = legal_root_moves<W>(ru);
+  // No legal move: the game is over, and the result is said instead of a move.
+  if (a == 0) {
+    if constexpr (W) std::printf(ODBICIAC(PL, BP[KROLB][1]) ? "0-1 {Black mates}\n" : "1/2-1/2 {Stalemate}\n");
+    else std::printf(ODBICIAB(PL, CP[KROLC][1]) ? "1-0 {White mates}\n" : "1/2-1/2 {Stalemate}\n");
+    return false;
+  }
+  const int zksiazki = book_move<W>(ru, a);
+  const long t1 = time_budget(W ? TB : TC, R);
+  const long t2 = t1 / FULL_PASS_PART;
+
+  int p = 0, first = SEARCHED, score = 0;
+  if (a > 1 && zksiazki >= 0) {
+    p = zksiazki;
+    first = zksiazki;
+  } else if (a > 1) {
+    const int best = deepen<W>(ru, a, t1, t2, t, ruchkomputera);
+    score = W ? best : -best;
+  }
+
+  s8 droga[DROGA][2] = {};
+  char sc[SCIEZKA_TEXT];
+  droga[0][0] = Root<W>::own()[ru[p].nr][1];
+  droga[0][1] = ru[p].napole;
+  sciezka(PL, sc, droga, ruchkomputera);
+  const unsigned long whole = static_cast<unsigned long>(t / 100), tenths = static_cast<unsigned long>((t / 10) % 10);
+  if constexpr (W)
+    record("%d %c%c%c%c %d %lu.%lu %lu", first, ruchkomputera[0], ruchkomputera[1], ruchkomputera[2],
+           ruchkomputera[3], score, whole, tenths, static_cast<unsigned long>(L));
+  else
+    record("%d %c%c%c%c %d %lu.%lu\n", first, ruchkomputera[0], ruchkomputera[1], ruchkomputera[2],
+           ruchkomputera[3], score, whole, tenths);
+  s8 zap[ZAP_SIZE];
+  Root<W>::make(zap, ru[p]);
+  return true;
+}
 
 }  // namespace
 
-bool ruchkomputerbiale(char* ruchkomputera) {
-  RUCH ru[ROOT_CAPACITY];
-  if (legal_root_moves(true, ru, ROOT_CAPACITY) == 0) {
-    std::printf(ODBICIAC(PL, BP[KROLB][1]) ? "0-1 {Black mates}\n" : "1/2-1/2 {Stalemate}\n");
-    return false;
-  }
-  move_text(ru[0], BP, 15, ruchkomputera);
-  record("%d %c%c%c%c %d %lu.%lu %lu", 19, ruchkomputera[0], ruchkomputera[1], ruchkomputera[2],
-         ruchkomputera[3], 0, 0ul, 0ul, 0ul);
-  s8 zap[ZAP_SIZE];
-  ZROBRUCHB(zap, ru[0]);
-  return true;
-}
-
-bool ruchkomputerczarne(char* ruchkomputera) {
-  RUCH ru[ROOT_CAPACITY];
-  if (legal_root_moves(false, ru, ROOT_CAPACITY) == 0) {
-    std::printf(ODBICIAB(PL, CP[KROLC][1]) ? "1-0 {White mates}\n" : "1/2-1/2 {Stalemate}\n");
-    return false;
-  }
-  move_text(ru[0], CP, 85, ruchkomputera);
-  record("%d %c%c%c%c %d %lu.%lu\n", 19, ruchkomputera[0], ruchkomputera[1], ruchkomputera[2],
-         ruchkomputera[3], 0, 0ul, 0ul);
-  s8 zap[ZAP_SIZE];
-  ZROBRUCHC(zap, ru[0]);
-  return true;
-}
+bool ruchkomputerbiale(char* ruchkomputera) { return ruchkomputer<true>(ruchkomputera); }
+bool ruchkomputerczarne(char* ruchkomputera) { return ruchkomputer<false>(ruchkomputera); }
 
 // ---- Command loop --------------------------------------------------------
 

@@ -48,6 +48,10 @@ void rebuild_key_window();
 bool ruchkomputerbiale(char* ruchkomputera);
 bool ruchkomputerczarne(char* ruchkomputera);
 
+// Time budget of one move choice in hundredths: the side's clock over 40
+// while fewer than 40 plies have been played, over 35 after.
+long time_budget(long clock, int r);
+
 // The whole program: start-up, then the protocol loop on stdin / stdout.
 // Returns the exit status.
 int run();
