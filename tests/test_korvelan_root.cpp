@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "korvelan/gen7.h"
 #include "korvelan/inic11.h"
 #include "korvelan/korvelan.h"
 #include "korvelan/oblicz20.h"
@@ -500,5 +501,47 @@ TEST(Root, TreeIsReleasedAfterEveryMoveChoice) {
     }
     between_moves();
     white = !white;
+  }
+}
+
+// After a search the tables hold, as squares of the position after the
+// engine's move, the opponent's replies the search expected (each a legal
+// move there) and for the first of them the engine's answers.
+TEST(Root, KeepsTheExpectedRepliesAsSquares) {
+  for (bool white : {true, false}) {
+    set_initial(5);
+    if (!white) {
+      PL[45] = PL[25];
+      PL[25] = 0;
+      between_moves();
+    }
+    stan_korzenia& st = white ? KORZENB : KORZENC;
+    ASSERT_NE(choose(white, 4), "");
+    between_moves();
+    // Legal replies of the opponent now, as {from-square, target}.
+    RUCH quiet[100], captures[120];
+    s8 nbic = 0;
+    s8 opp_map[100];  // the engine's map, against which the opponent moves
+    if (white)
+      SIATKAB(PL, opp_map, BP);
+    else
+      SIATKAC(PL, opp_map, CP);
+    const int nq = white ? RUCHYC(PL, CP, quiet, captures, WYJ, &nbic, opp_map)
+                         : RUCHYB(PL, BP, quiet, captures, WYJ, &nbic, opp_map);
+    auto is_reply = [&](const s8* m) {
+      for (int i = 0; i < nbic + nq; ++i) {
+        const RUCH r = i < nbic ? captures[i] : quiet[i - nbic];
+        const s8 from = (white ? CP : BP)[r.nr][1];
+        if (from == m[0] && r.napole == m[1]) return true;
+      }
+      return false;
+    };
+    int replies = 0;
+    while (replies < 120 && st.tablica1[replies][0] != 0) {
+      EXPECT_TRUE(is_reply(st.tablica1[replies])) << white << " " << replies;
+      ++replies;
+    }
+    EXPECT_GT(replies, 0);
+    EXPECT_NE(st.tablica2[0][0][0], 0);  // an answer to the expected reply
   }
 }
