@@ -1,4 +1,4 @@
-// Benchmark of engine A: a full move choice (ruchkomputerbiale /
+// Benchmark of engine A (engine B with the argument "braskovel"): a full move choice (ruchkomputerbiale /
 // ruchkomputerczarne) on a fixed list of positions at fixed nominal depths.
 // Prints per position the nodes searched, the time and nodes per second,
 // then the totals.  Nodes are the calls of the interior routines
@@ -108,7 +108,11 @@ bool set_up(const Position& p) {
 
 }  // namespace
 
-int main() {
+// Engine B's half (bench_braskovel.cpp), run by "bench braskovel".
+int bench_braskovel();
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "braskovel") == 0) return bench_braskovel();
   // No book: run in an empty directory.
   char dir[] = "/tmp/korvelan_bench_XXXXXX";
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) {
