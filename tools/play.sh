@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what a match needs, builds both engines and plays a match under
+# the referee, printing every move and each result; the PGN's path is the
+# last line.
+#
+#   tools/play.sh [ENGINE1 [ENGINE2 [games [time control]]]]
+#
+# Defaults: korvelan against braskovel, 2 games (colours alternate), 40
+# moves in 60 seconds.  An engine is korvelan, braskovel or a Debian engine
+# such as fairymax or phalanx.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/deps.sh
+install_deps
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target korvelan braskovel
+exec bash tools/match.sh "${1:-korvelan}" "${2:-braskovel}" "${3:-2}" "${4:-40/60}"
