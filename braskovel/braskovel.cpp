@@ -279,6 +279,9 @@ int deepen(RUCH* ru, int a, long t1, long t2, long& t, char* ruchkomputera) {
     przesun_killery(PLY);
     t += since + CZAS();
     since = 0;
+#ifdef FUZZ_SHALLOW_SEARCH
+    if (PLY > FIRST_DEPTH) break;  // fuzz builds only: no deepening past depth 2, so inputs run fast
+#endif
   } while (PLY < MIN_DEPTH || (t <= t1 && PLY < MAX_DEPTH && (W ? best < MATE_FOUND : best > -MATE_FOUND) &&
                                (t < t1 / 2 || !tensam)));
   return best;
@@ -379,8 +382,10 @@ void engine_move(bool white) {
 
 // Checks the text of a user's move on the board as it stands: four square
 // characters, the from-square holding one of the user's pieces and the
-// target none of them.
-bool acceptable(const char* line, bool white) {
+// target none of them.  length is the line's length as read: bytes beyond
+// it are left over from longer lines before and are no part of this one.
+bool acceptable(const char* line, int length, bool white) {
+  if (length < 13) return false;
   for (int i = 9; i <= 12; ++i)
     if (line[i] == '\0') return false;
   if (!is_square_text(line[9], line[10]) || !is_square_text(line[11], line[12])) return false;
@@ -391,9 +396,9 @@ bool acceptable(const char* line, bool white) {
 
 // "usermove": applies the user's move, records it, and lets the engine
 // answer.  A move that cannot be one of the user's is refused unchanged.
-void usermove(const char* line) {
+void usermove(const char* line, int length) {
   const bool white = biale == USER;
-  if (!acceptable(line, white)) {
+  if (!acceptable(line, length, white)) {
     const std::size_t length = std::strlen(line);
     std::size_t end = length < 9 ? length : 9;
     const std::size_t start = end;
@@ -513,7 +518,7 @@ int run() {
       skroctablice();
       engine_move(true);
     } else if (std::strncmp(line, "usermove", 8) == 0) {
-      if (biale != 0) usermove(line);  // ignored until the sides are known
+      if (biale != 0) usermove(line, length);  // ignored until the sides are known
     } else if (std::strcmp(command, "remove") == 0) {
       remove_two();
     } else if (std::strcmp(command, "quit") == 0) {

@@ -295,6 +295,9 @@ stan_korzenia KORZENB, KORZENC;
 bool ruchkomputerbiale(char* ruchkomputera) {
   stan_korzenia& st = KORZENB;
   if (R == 0) st.n = first_depth(TB);
+#ifdef FUZZ_SHALLOW_SEARCH
+  st.n = MIN_DEPTH;  // fuzz builds only: every search at the shallowest depth, so inputs run fast
+#endif
   CZAS();
   st.korzen.inic();
   s8 kopia[100];
@@ -378,6 +381,9 @@ bool ruchkomputerbiale(char* ruchkomputera) {
 bool ruchkomputerczarne(char* ruchkomputera) {
   stan_korzenia& st = KORZENC;
   if (R == 0) st.n = first_depth(TC);
+#ifdef FUZZ_SHALLOW_SEARCH
+  st.n = MIN_DEPTH;  // fuzz builds only: every search at the shallowest depth, so inputs run fast
+#endif
   CZAS();
   st.korzen.inic();
   s8 kopia[100];

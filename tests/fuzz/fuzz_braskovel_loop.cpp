@@ -1,0 +1,24 @@
+// Feeds arbitrary bytes to engine B's command loop as its standard input
+// (the first byte picks the start position, see loop_input.h).  The loop
+// must return 0 and leave a sound board (loop_input::board_is_sound); the
+// sanitizers catch any access outside an array.
+#include <cstdint>
+#include <cstdlib>
+
+#include "braskovel/braskovel.h"
+#include "tests/fuzz/loop_input.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  loop_input::set_up();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (!loop_input::prepare(data, size)) return 0;
+  if (braskovel::run() != 0) std::abort();
+  if (!loop_input::board_is_sound()) {
+    loop_input::print_board();
+    std::abort();
+  }
+  return 0;
+}
