@@ -382,7 +382,8 @@ void engine_move(bool white) {
 
 // Checks the text of a user's move on the board as it stands: four square
 // characters, the from-square holding one of the user's pieces and the
-// target none of them.  length is the line's length as read: bytes beyond
+// target neither one of them nor the engine's king (taking it would leave
+// a board without a king, which no routine can search).  length is the line's length as read: bytes beyond
 // it are left over from longer lines before and are no part of this one.
 bool acceptable(const char* line, int length, bool white) {
   if (length < 13) return false;
@@ -390,8 +391,8 @@ bool acceptable(const char* line, int length, bool white) {
     if (line[i] == '\0') return false;
   if (!is_square_text(line[9], line[10]) || !is_square_text(line[11], line[12])) return false;
   const s8 from = square_of_text(line[9], line[10]), to = square_of_text(line[11], line[12]);
-  if (white) return is_white_piece(PL[from]) && !is_white_piece(PL[to]);
-  return is_black_piece(PL[from]) && !is_black_piece(PL[to]);
+  if (white) return is_white_piece(PL[from]) && !is_white_piece(PL[to]) && PL[to] != B_KING;
+  return is_black_piece(PL[from]) && !is_black_piece(PL[to]) && PL[to] != W_KING;
 }
 
 // "usermove": applies the user's move, records it, and lets the engine

@@ -32,6 +32,7 @@ struct Case {
   std::string input;
   std::string korvelan;   // expected stdout after the feature lines
   std::string braskovel;
+  const char* skip = "";  // engine the case does not apply to
 };
 
 const Case kCases[] = {
@@ -51,6 +52,11 @@ const Case kCases[] = {
     {"malformed usermoves", "new\nusermove\nusermove \nusermove e2\nusermove e2e9\nusermove i2i4\nusermove e3e4\n",
      "Illegal move: \nIllegal move: \nIllegal move: e2\nIllegal move: e2e9\nIllegal move: i2i4\nIllegal move: e3e4\n",
      "Illegal move: \nIllegal move: \nIllegal move: e2\nIllegal move: e2e9\nIllegal move: i2i4\nIllegal move: e3e4\n"},
+    // The loop does not check a move's geometry, but a move onto the king
+    // would leave a board without one: found by the command-loop fuzzer.
+    {"capture of the king", "new\nusermove e2e8\n", "Illegal move: e2e8\n", "Illegal move: e2e8\n"},
+    {"capture of the king by Black", "new\nwhite\nusermove e7e1\n", "", "Illegal move: e7e1\n",
+     "korvelan"},  // engine A moves at "white": its own test covers Black's side
 };
 
 class RobustInput : public ::testing::TestWithParam<const char*> {};
@@ -58,6 +64,7 @@ class RobustInput : public ::testing::TestWithParam<const char*> {};
 TEST_P(RobustInput, JunkHasNoEffectButTheReplies) {
   const std::string engine = GetParam();
   for (const Case& c : kCases) {
+    if (engine == c.skip) continue;
     SCOPED_TRACE(engine + ": " + c.name);
     engine_session::Options options;
     options.files["plansza1.txt"] = kStart;
