@@ -88,6 +88,9 @@ for (const E of [A, B]) {
       preludeMoves: 1 },
     { name: `${N} with directories in place of its log files`, engine: E, plies: 8,
       files: { 'plansza1.txt': START_FILE }, dirs: ['zapiswinbord.txt', 'zapisparti.txt'], noRecord: true },
+    // Root may write anyway: the case runs only for other users.
+    { name: `${N} in a read-only working directory`, engine: E, plies: 8,
+      files: { 'plansza1.txt': START_FILE }, readOnly: true, noRecord: true },
     { name: `${N} without plansza1.txt`, engine: E, plies: 8, files: {}, stderr: /plansza1\.txt/ },
     { name: `${N} with a short plansza1.txt`, engine: E, plies: 8, files: { 'plansza1.txt': 'wsghkgsw\nppp' },
       stderr: /plansza1\.txt/ },
@@ -179,6 +182,7 @@ async function runCase(c, seed) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'robust_game_'));
   for (const d of c.dirs || []) fs.mkdirSync(path.join(dir, d));
   for (const [name, data] of Object.entries(c.files || {})) fs.writeFileSync(path.join(dir, name), data);
+  if (c.readOnly) fs.chmodSync(dir, 0o555);
   const child = spawn(binary, [], { cwd: dir, stdio: ['pipe', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr.setEncoding('latin1');
@@ -285,6 +289,7 @@ async function runCase(c, seed) {
     failure = e.message;
     child.kill('SIGKILL');
   }
+  if (c.readOnly) fs.chmodSync(dir, 0o755);
   fs.rmSync(dir, { recursive: true, force: true });
   return failure;
 }
@@ -294,6 +299,10 @@ async function runCase(c, seed) {
 // of the files nothing was written anywhere.
 function checkRecord(c, dir, chess, engineMoves) {
   const file = path.join(dir, 'zapisparti.txt');
+  if (c.readOnly) {
+    if (fs.readdirSync(dir).join() !== 'plansza1.txt') throw new Error('a file was created');
+    return;
+  }
   if (c.noRecord) {
     if (!fs.statSync(file).isDirectory() || fs.readdirSync(file).length !== 0) throw new Error('record directory touched');
     return;
@@ -315,18 +324,27 @@ function checkRecord(c, dir, chess, engineMoves) {
 async function main() {
   const args = process.argv.slice(4);
   const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
-  const cases = CASES.filter((c) => !only || c.name.includes(only));
+  const asRoot = process.getuid && process.getuid() === 0;
+  const skipped = CASES.filter((c) => c.readOnly && asRoot);
+  const cases = CASES.filter((c) => (!only || c.name.includes(only)) && !skipped.includes(c));
   if (args.includes('--list')) {
     for (const c of cases) console.log(c.name);
     return;
   }
   const seed = Number(process.env.ROBUST_SEED || 20240601);
   const started = Date.now();
-  const results = await Promise.all(cases.map(async (c, i) => {
-    const t0 = Date.now();
-    const failure = await runCase(c, seed + i);
-    return { c, failure, seconds: (Date.now() - t0) / 1000 };
-  }));
+  // As many games at a time as there are cores (the long ones first).
+  const results = new Array(cases.length);
+  const order = cases.map((c, i) => i).sort((i, j) => cases[j].plies - cases[i].plies);
+  const worker = async () => {
+    while (order.length > 0) {
+      const i = order.shift();
+      const t0 = Date.now();
+      const failure = await runCase(cases[i], seed + i);
+      results[i] = { c: cases[i], failure, seconds: (Date.now() - t0) / 1000 };
+    }
+  };
+  await Promise.all(Array.from({ length: Math.max(2, os.cpus().length) }, worker));
   let passed = 0;
   for (const r of results) {
     if (r.failure === null) ++passed;
@@ -334,7 +352,8 @@ async function main() {
       (r.failure === null ? '' : `\n     ${r.failure}`));
   }
   console.log(`games: ${((Date.now() - started) / 1000).toFixed(1)} s, seed ${seed}`);
-  console.log(`${passed} passed, ${results.length - passed} failed`);
+  for (const c of skipped) console.log(`skip ${c.name} (root writes into a read-only directory)`);
+  console.log(`${passed} passed, ${results.length - passed} failed, ${skipped.length} skipped`);
   process.exit(passed === results.length ? 0 : 1);
 }
 
