@@ -1,5 +1,8 @@
 #include "braskovel/oblicz33.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -263,6 +266,10 @@ bool allocate_hash_tables() {
   // resident memory until the search writes them.
   HB = static_cast<std::int32_t*>(std::calloc(1, HASH_BYTES));
   HC = static_cast<std::int32_t*>(std::calloc(1, HASH_BYTES));
+  for (void* t : {static_cast<void*>(HB), static_cast<void*>(HC)}) {
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(t) + 4095) & ~std::uintptr_t{4095};
+    madvise(reinterpret_cast<void*>(start), HASH_BYTES - (start - reinterpret_cast<std::uintptr_t>(t)), MADV_HUGEPAGE);
+  }
   return HB != nullptr && HC != nullptr;
 }
 
@@ -393,6 +400,31 @@ inline const s8* black_table(s8 code) {
 
 template <bool W>
 int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa);
+
+// Key of the position after the move ruch, just made, from the key before
+// it; only used to fetch the child's hash entry early, so it need not be
+// exact in every case (the child recomputes its key with KLUCZ).
+template <bool W>
+inline std::int32_t key_after(std::int32_t key, RUCH ruch, s8 mover, s8 from, s8 victim) {
+  std::uint32_t k = static_cast<std::uint32_t>(key);
+  auto add = [&k](s8 code, int square) { k += static_cast<std::uint32_t>(KEY[code][square]); };
+  auto sub = [&k](s8 code, int square) { k -= static_cast<std::uint32_t>(KEY[code][square]); };
+  constexpr s8 KING = W ? W_KING : B_KING, ROOK = W ? W_ROOK : B_ROOK;
+  constexpr int HOME = W ? 15 : 85;
+  if (ruch.napole == KING_SIDE || ruch.napole == QUEEN_SIDE) {
+    const bool king_side = ruch.napole == KING_SIDE;
+    sub(KING, HOME);
+    add(KING, HOME + (king_side ? 2 : -2));
+    sub(ROOK, from);
+    add(ROOK, HOME + (king_side ? 1 : -1));
+    return static_cast<std::int32_t>(k);
+  }
+  const s8 to = ruch.napole;
+  sub(mover, from);
+  add(PL[to], to);
+  if (victim != EMPTY) sub(victim, to);
+  return static_cast<std::int32_t>(k);
+}
 
 template <bool W>
 int oblicz_ply1(int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], int przedluz);
@@ -650,6 +682,7 @@ int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std:
       while (k < ilk) {
         const RUCH killer = kil[ply][k];
         ++k;
+        if (killer.napole == 0) continue;  // an empty slot matches no move
         int i = b;
         while (i < n && !(lista[i] == killer)) ++i;
         if (i < n) {
@@ -698,6 +731,8 @@ int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std:
         if (przedluz == 1 || (W ? e > alfa : e < beta)) e = oblicz_ply1<!W>(e, alfa, beta, flaga2, droga, przedluz);
       }
     } else {
+      // The child will look up its hash entry first thing: start loading it.
+      __builtin_prefetch(hash_entry(Strona<!W>::table(), key_after<W>(key, ruch, mover, from, victim)));
       const int przedluz = przedluzenie<W>(ply, b, flaga, flaga2, mover, victim, to, le + h + ocpion, W ? alfa : beta);
       if (przedluz == -1) {
         if constexpr (W) {

@@ -109,10 +109,11 @@ bool set_up(const Position& p) {
 }  // namespace
 
 // Engine B's half (bench_braskovel.cpp), run by "bench braskovel".
-int bench_braskovel();
+int bench_braskovel(bool fixed_only);
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "braskovel") == 0) return bench_braskovel();
+  if (argc > 1 && std::strcmp(argv[1], "braskovel") == 0)
+    return bench_braskovel(argc > 2 && std::strcmp(argv[2], "fixed") == 0);
   // No book: run in an empty directory.
   char dir[] = "/tmp/korvelan_bench_XXXXXX";
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) {

@@ -11,7 +11,8 @@
 //
 // Part 2, real clock: each position once more with a budget of one second
 // (clock 4000 hundredths before ply 40), reporting the deepest iteration
-// finished and the time used.  These figures vary from run to run.
+// finished and the time used.  These figures vary from run to run; the
+// argument "fixed" ("bench braskovel fixed") leaves this part out.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -129,7 +130,7 @@ Run choose(const Position& p, int out, int null) {
 
 }  // namespace
 
-int bench_braskovel() {
+int bench_braskovel(bool fixed_only) {
   // No book: run in an empty directory.
   char dir[] = "/tmp/braskovel_bench_XXXXXX";
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) {
@@ -166,6 +167,11 @@ int bench_braskovel() {
   std::fprintf(report, "%-16s %5s %12llu %10.1f %12.0f\n", "total", "", total_nodes, total_ms,
                total_ms > 0 ? total_nodes / (total_ms / 1000) : 0.0);
 
+  if (fixed_only) {
+    std::fclose(report);
+    rmdir(dir);
+    return 0;
+  }
   std::fprintf(report, "\nbudget 1 s (real clock)\n%-16s %5s %12s %10s %12s %s\n", "position", "depth", "nodes",
                "ms", "nodes/s", "move");
   time_of_day = [] {
