@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -477,5 +478,160 @@ TEST(Search, LeavesThePositionAsItFoundIt) {
       POSORTUJB(list, nbic, nbic + nq, si);
       EXPECT_TRUE(Snapshot::take() == before) << "ordering " << ply;
     }
+  }
+}
+
+namespace {
+
+// White: pawn h2, knight b1, king g1; Black: king a8, pawns a7 b7 c7.  No
+// captures; White's moves in generation order (list order pawn, knight,
+// king; each piece in its table or step order) are
+// h2h3 h2h4 b1c3 b1d2 b1a3 g1g2 g1h1 g1f1 g1f2, and on the flipped board
+// Black's are h7h6 h7h5 g8h8 g8g7 g8f7 g8f8 b8a6 b8c6 b8d7.
+const std::string KILLER_BOARD =
+    "k......."
+    "ppp....."
+    "........"
+    "........"
+    "........"
+    "........"
+    ".......P"
+    ".S....K.";
+
+// A move of the side to move from its text, as {list index, target}.
+RUCH move_of(const std::string& text, bool white) {
+  const s8 from = square_of_text(text[0], text[1]);
+  return RUCH{white ? white_at(from) : black_at(from), square_of_text(text[2], text[3])};
+}
+
+std::string text_of(RUCH m, bool white) {
+  char out[5] = {};
+  square_to_text(white ? BP[m.nr][1] : CP[m.nr][1], out);
+  square_to_text(m.napole, out + 2);
+  return out;
+}
+
+// Searches the position at `ply` with an open window (no null move, no
+// cut-off) and returns the moves in the order they were searched, read from
+// the node the search records into.
+std::vector<std::string> searched_order(bool white, int ply) {
+  PLY = static_cast<s8>(ply + 1);  // record this node, allocate nothing
+  wezel node;
+  node.inic();
+  const int d = OCENAMAT(PL);
+  if (white)
+    OBLICZB(static_cast<s8>(ply), d, -OPEN, OPEN, 0, &node, 1);
+  else
+    OBLICZC(static_cast<s8>(ply), d, -OPEN, OPEN, 0, &node, 1);
+  std::vector<std::string> order;
+  for (int b = 0; b < node.ile1; ++b) order.push_back(text_of(node.ruch[b], white));
+  EXPECT_EQ(node.nast[0], nullptr);
+  return order;
+}
+
+}  // namespace
+
+// The killer step: each killer slot, in order, brings its move to the
+// current place (a move already there stays and still uses the slot), a
+// killer not in the list only uses its slot; from 4 to 6 plies, once the
+// slots are used up, the rest of the list is sorted by the heuristics,
+// killers already placed included when the last slot placed one.
+TEST(Search, KillersComeForwardSlotBySlot) {
+  struct Case {
+    bool white;
+    int ply;
+    std::vector<std::pair<int, std::string>> killers;  // slot, move text
+    std::vector<std::string> expected;  // searched order; empty: see below
+    int sorted_from;                    // first place sorted by POSORTUJ, -1 none
+  };
+  const Case cases[] = {
+      {true, 2, {}, {"h2h3", "h2h4", "b1c3", "b1d2", "b1a3", "g1g2", "g1h1", "g1f1", "g1f2"}, -1},
+      // The first killer comes from the end, the second is no move of this
+      // position, the third is already in place.
+      {true, 2, {{0, "g1f2"}, {1, "b1e4"}, {2, "h2h4"}},
+       {"g1f2", "h2h4", "b1c3", "b1d2", "b1a3", "g1g2", "g1h1", "g1f1", "h2h3"}, -1},
+      // A killer at the current place stays; the next one is swapped in.
+      {true, 2, {{0, "h2h3"}, {1, "g1f1"}},
+       {"h2h3", "g1f1", "b1c3", "b1d2", "b1a3", "g1g2", "g1h1", "h2h4", "g1f2"}, -1},
+      // Slots past the first empty one still count: the last slot in use.
+      {true, 3, {{9, "b1a3"}}, {"b1a3", "h2h4", "b1c3", "b1d2", "h2h3", "g1g2", "g1h1", "g1f1", "g1f2"}, -1},
+      {false, 2, {{0, "b8d7"}, {1, "g8h8"}},
+       {"b8d7", "g8h8", "h7h5", "g8g7", "g8f7", "g8f8", "b8a6", "b8c6", "h7h6"}, -1},
+      // Four plies: the killer first, then the rest sorted once.
+      {true, 4, {{0, "b1a3"}}, {"b1a3", "h2h4", "b1c3", "b1d2", "h2h3", "g1g2", "g1h1", "g1f1", "g1f2"}, 1},
+      {false, 5, {{3, "b8a6"}}, {"b8a6", "h7h5", "g8h8", "g8g7", "g8f7", "g8f8", "h7h6", "b8c6", "b8d7"}, 1},
+      // The killer in the last slot (12 at four plies) is placed and the
+      // slots are used up at once, so the sort takes in the killer too.
+      {true, 4, {{11, "b1a3"}}, {"b1a3", "h2h4", "b1c3", "b1d2", "h2h3", "g1g2", "g1h1", "g1f1", "g1f2"}, 0},
+  };
+  for (const Case& c : cases) {
+    set_position(c.white ? KILLER_BOARD : flip(KILLER_BOARD));
+    RUCH(&row)[KILLER_SLOTS] = c.white ? KILB[c.ply] : KILC[c.ply];
+    for (RUCH& slot : row) slot = RUCH{0, 0};
+    for (const auto& [slot, text] : c.killers) row[slot] = move_of(text, c.white);
+    std::vector<std::string> expected = c.expected;
+    if (c.sorted_from >= 0) {
+      // The heuristic order of the places from sorted_from on, as POSORTUJ
+      // gives it for the list as it stands there.
+      s8 si[100];
+      RUCH rest[16];
+      const int n = static_cast<int>(expected.size());
+      for (int i = 0; i < n; ++i) rest[i] = move_of(expected[i], c.white);
+      if (c.white) {
+        SIATKAC(PL, si, CP);
+        POSORTUJB(rest + c.sorted_from, 0, n - c.sorted_from, si);
+      } else {
+        SIATKAB(PL, si, BP);
+        POSORTUJC(rest + c.sorted_from, 0, n - c.sorted_from, si);
+      }
+      for (int i = 0; i < n; ++i) expected[i] = text_of(rest[i], c.white);
+    }
+    EXPECT_EQ(searched_order(c.white, c.ply), expected) << (c.white ? "White" : "Black") << " ply " << c.ply;
+    // No cut-off: the killers are where they were.
+    for (const auto& [slot, text] : c.killers) EXPECT_EQ(row[slot], move_of(text, c.white));
+    for (RUCH& slot : row) slot = RUCH{0, 0};
+  }
+}
+
+// From 7 plies on the shallow search orders the whole list and its first
+// move is searched first (here the knight taking the queen on d2); killers
+// come in from the second place, three slots only.  A killer that the
+// shallow search already put first is not found behind it and uses up its
+// slot.
+TEST(Search, DeepNodesTakeThreeKillersBehindTheFirstMove) {
+  const std::string board =
+      "k......."
+      "ppp....."
+      "........"
+      "........"
+      "........"
+      "........"
+      "...h...P"
+      ".S....K.";
+  struct Case {
+    bool white;
+    std::vector<std::string> killers;  // slots 0 .. 3
+  };
+  const Case cases[] = {
+      {true, {"g1h1", "b1a3", "h2h3", "g1f1"}},
+      {true, {"b1d2", "g1h1", "b1a3", "h2h3"}},  // the first slot holds the first move
+      {false, {"g8h8", "b8a6", "h7h6", "g8f8"}},
+  };
+  for (const Case& c : cases) {
+    set_position(c.white ? board : flip(board));
+    RUCH(&row)[KILLER_SLOTS] = c.white ? KILB[7] : KILC[7];
+    for (RUCH& slot : row) slot = RUCH{0, 0};
+    for (std::size_t i = 0; i < c.killers.size(); ++i) row[i] = move_of(c.killers[i], c.white);
+    const std::vector<std::string> order = searched_order(c.white, 7);
+    ASSERT_GE(order.size(), 6u);
+    EXPECT_EQ(order[0], c.white ? "b1d2" : "b8d7");
+    std::vector<std::string> placed;
+    for (int i = 0; i < 3; ++i)
+      if (c.killers[i] != order[0]) placed.push_back(c.killers[i]);
+    EXPECT_EQ(std::vector<std::string>(order.begin() + 1, order.begin() + 1 + placed.size()), placed)
+        << (c.white ? "White" : "Black");
+    // The fourth slot is not used: its move is not brought in behind them.
+    EXPECT_NE(order[1 + placed.size()], c.killers[3]) << (c.white ? "White" : "Black");
+    for (RUCH& slot : row) slot = RUCH{0, 0};
   }
 }
