@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -543,5 +544,71 @@ TEST(Root, KeepsTheExpectedRepliesAsSquares) {
     }
     EXPECT_GT(replies, 0);
     EXPECT_NE(st.tablica2[0][0][0], 0);  // an answer to the expected reply
+  }
+}
+
+// The answers that the previous search expected to the opponent's last
+// move are searched first, in the stored order; the rest follow in the
+// shallow search's order.  Here two pawn moves are forced in front of the
+// knight's capture of the queen, so the capture, searched third in a null
+// window, fails high: the "!" line repeats its thinking line and the move
+// is searched again, and the next line shows its score as the new bound.
+TEST(Root, ExpectedAnswersComeFirstAndABetterLaterMoveIsSearchedAgain) {
+  const std::string p =
+      "......k."
+      "ppp..ppp"
+      "........"
+      "....h..."
+      "........"
+      ".....S.."
+      "PPP..PPP"
+      "......K.";
+  for (bool white : {true, false}) {
+    TempDir dir;  // no book
+    set_position(white ? p : flip(p), 0, 0, 0, 0, 5);
+    stan_korzenia& st = white ? KORZENB : KORZENC;
+    std::memset(st.tablica1, 0, sizeof st.tablica1);
+    std::memset(st.tablica2, 0, sizeof st.tablica2);
+    // The opponent's last move as the command loop stores it, found in the
+    // second entry of the expected replies.
+    s8* last = white ? OSTRUCHC : OSTRUCHB;
+    last[0] = white ? 85 : 15;
+    last[1] = white ? 86 : 16;
+    st.tablica1[1][0] = last[0];
+    st.tablica1[1][1] = last[1];
+    const std::string answers[2] = {"a2a3", "b2b3"};
+    for (int j = 0; j < 2; ++j) {
+      const std::string m = white ? answers[j] : flip_move(answers[j]);
+      st.tablica2[1][j][0] = square_of_text(m[0], m[1]);
+      st.tablica2[1][j][1] = square_of_text(m[2], m[3]);
+    }
+    RecordCapture rec;
+    std::string printed;
+    EXPECT_EQ(choose(white, 4, &printed), white ? "f3e5" : "f6e4");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = printed.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(printed.substr(at, end - at));
+    const std::string open = white ? " (" : "(";
+    auto progress = [&](int k) { return open + std::to_string(k) + "/18) "; };
+    // The capture's lines: (3/18), then the same with "!".
+    std::size_t third = 0;
+    while (third < lines.size() && lines[third].find(progress(3)) == std::string::npos) ++third;
+    ASSERT_LT(third + 2, lines.size()) << printed;
+    std::string again = lines[third];
+    again.replace(again.find("KORVELAN"), 8, "!KORVELAN");
+    EXPECT_EQ(lines[third + 1], again);
+    // The next move's line shows the capture's score, from the engine's
+    // side, which is also the recorded score.
+    const std::string& fourth = lines[third + 2];
+    ASSERT_NE(fourth.find(progress(4) + "KORVELAN"), std::string::npos) << fourth;
+    const int shown = std::stoi(fourth.substr(2));
+    const std::string record = rec.text();
+    const int recorded = std::stoi(record.substr(7));
+    EXPECT_EQ(shown, white ? recorded : -recorded) << record;
+    EXPECT_GT(shown, 0);  // the queen is won: a knight against nothing
+    // With the stored answers the first two searched moves are the pawn
+    // moves: neither wins the queen, so both lines before the capture show
+    // a bound below it.
+    for (std::size_t i = 0; i < third; ++i) EXPECT_LT(std::stoi(lines[i].substr(2)), 0) << lines[i];
   }
 }
