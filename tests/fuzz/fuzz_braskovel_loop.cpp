@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (!loop_input::prepare(data, size)) return 0;
   if (braskovel::run() != 0) std::abort();
+  loop_input::finish();
   if (!loop_input::board_is_sound()) {
     loop_input::print_board();
     std::abort();

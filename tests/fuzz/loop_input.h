@@ -8,8 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/board.h"
+#include "core/book.h"
 
 namespace loop_input {
 
@@ -42,17 +47,42 @@ inline void write_file(const char* name, const void* data, std::size_t size) {
   std::fclose(f);
 }
 
-// Once per process: the engine's output goes nowhere, the book is written.
-inline void set_up() {
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-  write_file("k2.txt", kBook, sizeof kBook - 1);
+// The files a run leaves in its directory.
+inline const char* const kFiles[] = {"plansza1.txt", "k2.txt", "input.txt", "zapiswinbord.txt", "zapisparti.txt"};
+
+// The directory the fuzzer was started in, and the one the engine runs in:
+// a directory of its own for each process, since parallel fuzzing
+// processes share the first.  The engine is only in it during a run, so
+// that the fuzzer's relative paths (corpus, artifacts) keep their meaning.
+inline std::string home, work;
+
+// Removes the process's working directory at exit.
+inline void clean_up() {
+  for (const char* name : kFiles) std::remove((work + "/" + name).c_str());
+  rmdir(work.c_str());
 }
 
-// Writes the position and the input for one run and points stdin at the
-// input, with nothing left in stdin's buffer from an earlier run.  False
-// for an empty fuzz input.
+// Once per process: the working directory made, the engine's output going
+// nowhere, the book written and its choice made repeatable (the same seed
+// at every call).
+inline void set_up() {
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) std::abort();
+  home = cwd;
+  work = home + "/loop." + std::to_string(getpid());
+  if (mkdir(work.c_str(), 0755) != 0) std::abort();
+  std::atexit(clean_up);
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  book_clock = [] { return 1L; };
+  write_file((work + "/k2.txt").c_str(), kBook, sizeof kBook - 1);
+}
+
+// Enters the working directory, writes the position and the input for one
+// run and points stdin at the input, with nothing left in stdin's buffer
+// from an earlier run.  False (and nothing done) for an empty fuzz input.
 inline bool prepare(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return false;
+  if (chdir(work.c_str()) != 0) std::abort();
   const char* position = kPositions[data[0] % kPositionCount];
   std::size_t length = 0;
   while (position[length] != '\0') ++length;
@@ -60,6 +90,11 @@ inline bool prepare(const std::uint8_t* data, std::size_t size) {
   write_file("input.txt", data + 1, size - 1);
   if (std::freopen("input.txt", "rb", stdin) == nullptr) std::abort();
   return true;
+}
+
+// Back to the fuzzer's directory after a run.
+inline void finish() {
+  if (chdir(home.c_str()) != 0) std::abort();
 }
 
 // What the loop must leave on the board whatever it read: the border
