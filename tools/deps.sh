@@ -3,6 +3,8 @@
 # fairymax and phalanx are opponents for whole-game tests, xboard (run
 # headless under xvfb-run, which needs xauth) is the real front end.
 DEPS=(cmake g++ make libgtest-dev fairymax phalanx xboard xvfb xauth)
+# clang++ with its libFuzzer runtime builds the fuzz targets.
+DEPS+=(clang libclang-rt-14-dev)
 # The referee is a Node.js program; Debian's node and npm only where the
 # machine has no node of its own (a second nodejs package would clash).
 command -v node >/dev/null 2>&1 || DEPS+=(nodejs npm)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the engines and the tests (Release and
-# an address/undefined-behaviour sanitizer build) and runs the whole suite.
+# an address/undefined-behaviour sanitizer build) and runs the whole suite:
+# unit, protocol and whole-game tests, the sanitizer run, then a short run of
+# every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
@@ -14,3 +16,5 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
 cmake --build build-san -j "$jobs"
 (cd build-san && ctest --output-on-failure -j "$jobs" -LE slow)
+
+bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"
