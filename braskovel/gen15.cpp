@@ -70,7 +70,6 @@ namespace {
 
 // Everything in which the White and Black generators and estimates differ.
 struct White {
-  static constexpr bool IS_WHITE = true;
   static constexpr s8 KING = W_KING, PAWN = W_PAWN, KNIGHT = W_KNIGHT, BISHOP = W_BISHOP,
                       ROOK = W_ROOK, QUEEN = W_QUEEN;
   static constexpr s8 ENEMY_BIT = BLACK_BIT, ENEMY_KING = B_KING, ENEMY_PAWN = B_PAWN;
@@ -104,7 +103,6 @@ struct White {
 };
 
 struct Black {
-  static constexpr bool IS_WHITE = false;
   static constexpr s8 KING = B_KING, PAWN = B_PAWN, KNIGHT = B_KNIGHT, BISHOP = B_BISHOP,
                       ROOK = B_ROOK, QUEEN = B_QUEEN;
   static constexpr s8 ENEMY_BIT = WHITE_BIT, ENEMY_KING = W_KING, ENEMY_PAWN = W_PAWN;

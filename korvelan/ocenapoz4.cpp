@@ -17,7 +17,6 @@ namespace {
 // table is read.  Scores are summed in the side's own favour; OCPOZ adds
 // White's sums and subtracts Black's.
 struct White {
-  static constexpr bool IS_WHITE = true;
   static constexpr int AHEAD = 10;
   static constexpr s8 KING = W_KING, PAWN = W_PAWN, KNIGHT = W_KNIGHT, BISHOP = W_BISHOP,
                       ROOK = W_ROOK, QUEEN = W_QUEEN;
@@ -46,7 +45,6 @@ struct White {
 };
 
 struct Black {
-  static constexpr bool IS_WHITE = false;
   static constexpr int AHEAD = -10;
   static constexpr s8 KING = B_KING, PAWN = B_PAWN, KNIGHT = B_KNIGHT, BISHOP = B_BISHOP,
                       ROOK = B_ROOK, QUEEN = B_QUEEN;
