@@ -8,34 +8,11 @@
 
 #include "core/board.h"
 #include "core/geometry.h"
+#include "tests/position_fixture.h"
 
 namespace evalb_fixture {
 
-// Builds BP / CP from PL in the rebuild's order (White a8 .. h1, Black
-// h1 .. a8), the king indices and the counts; unused entries hold 253.
-inline void build_lists() {
-  std::memset(BP, LIST_FILLER, sizeof BP);
-  std::memset(CP, LIST_FILLER, sizeof CP);
-  ILB = ILC = 0;
-  for (int k = 0; k < 64; ++k) {
-    const s8 s = TAB[k];
-    if (is_white_piece(PL[s]) && ILB < 16) {
-      if (PL[s] == W_KING) KROLB = ILB;
-      BP[static_cast<int>(ILB)][0] = PL[s];
-      BP[static_cast<int>(ILB)][1] = s;
-      ++ILB;
-    }
-  }
-  for (int k = 63; k >= 0; --k) {
-    const s8 s = TAB[k];
-    if (is_black_piece(PL[s]) && ILC < 16) {
-      if (PL[s] == B_KING) KROLC = ILC;
-      CP[static_cast<int>(ILC)][0] = PL[s];
-      CP[static_cast<int>(ILC)][1] = s;
-      ++ILC;
-    }
-  }
-}
+using position_fixture::build_lists;
 
 // Puts a diagram on the board: 64 letters of the position file (K P S G W
 // H, lower case for Black, anything else empty), rank 8 first; blanks and
@@ -53,15 +30,7 @@ inline void set_position(const std::string& diagram) {
   build_lists();
 }
 
-inline const char* const START =
-    "wsghkgsw"
-    "pppppppp"
-    "........"
-    "........"
-    "........"
-    "........"
-    "PPPPPPPP"
-    "WSGHKGSW";
+using position_fixture::START;
 
 // Piece values as the rebuild sets them (full material by default).
 inline void set_values(int pawn = 80, int knight = 340, int bishop = 350, int rook = 500,

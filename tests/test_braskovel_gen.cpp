@@ -10,11 +10,13 @@
 #include "braskovel/gen15.h"
 #include "core/geometry.h"
 #include "korvelan/gen7.h"
+#include "tests/position_fixture.h"
 #include "tests/test_braskovel_gen_fixture.h"
 
 using namespace braskovel;
 using genb_fixture::flip_position;
 using genb_fixture::set_fen;
+using position_fixture::flip_move_text;
 
 namespace {
 
@@ -33,12 +35,6 @@ std::string move_text(RUCH m, bool white) {
   return square_text(list[(int)m.nr][1]) + square_text(m.napole);
 }
 
-// The move text seen from the other side (e2e4 becomes e7e5).
-std::string mirror_text(std::string t) {
-  t[1] = static_cast<char>('9' - (t[1] - '0'));
-  t[3] = static_cast<char>('9' - (t[3] - '0'));
-  return t;
-}
 
 struct Lists {
   int result = 0;
@@ -65,7 +61,7 @@ Lists generate(bool white) {
 }
 
 std::vector<std::string> sorted_mirror(std::vector<std::string> v) {
-  for (auto& t : v) t = mirror_text(t);
+  for (auto& t : v) t = flip_move_text(t);
   std::sort(v.begin(), v.end());
   return v;
 }
@@ -343,7 +339,7 @@ TEST_F(BraskovelGen, PawnRules) {
         EXPECT_EQ(captures, c.captures) << c.fen;
       } else {
         std::vector<std::string> mirrored = c.quiet;
-        for (auto& t : mirrored) t = mirror_text(t);
+        for (auto& t : mirrored) t = flip_move_text(t);
         EXPECT_EQ(quiet, mirrored) << c.fen << " (Black)";
         EXPECT_EQ(sorted(captures), sorted_mirror(c.captures)) << c.fen << " (Black)";
       }

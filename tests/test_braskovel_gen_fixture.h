@@ -8,34 +8,11 @@
 
 #include "core/board.h"
 #include "core/geometry.h"
+#include "tests/position_fixture.h"
 
 namespace genb_fixture {
 
-// Builds BP / CP from PL in the rebuild's order (White a8 .. h1, Black
-// h1 .. a8) with the king indices; the unused entries hold 253.
-inline void build_lists() {
-  std::memset(BP, LIST_FILLER, sizeof BP);
-  std::memset(CP, LIST_FILLER, sizeof CP);
-  ILB = ILC = 0;
-  for (int k = 0; k < 64; ++k) {
-    s8 s = TAB[k];
-    if (is_white_piece(PL[s])) {
-      if (PL[s] == W_KING) KROLB = ILB;
-      BP[(int)ILB][0] = PL[s];
-      BP[(int)ILB][1] = s;
-      ++ILB;
-    }
-  }
-  for (int k = 63; k >= 0; --k) {
-    s8 s = TAB[k];
-    if (is_black_piece(PL[s])) {
-      if (PL[s] == B_KING) KROLC = ILC;
-      CP[(int)ILC][0] = PL[s];
-      CP[(int)ILC][1] = s;
-      ++ILC;
-    }
-  }
-}
+using position_fixture::build_lists;
 
 inline s8 code_of_fen_letter(char c) {
   switch (c) {

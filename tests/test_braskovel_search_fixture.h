@@ -16,6 +16,7 @@
 #include "core/geometry.h"
 #include "core/position_file.h"
 #include "core/random.h"
+#include "tests/position_fixture.h"
 
 namespace searchb {
 
@@ -44,52 +45,17 @@ inline void fresh_state() {
 inline void set_position(const std::string& diagram, int w0 = 0, int w1 = 0, int w2 = 0, int w3 = 0,
                          int r = 20) {
   fresh_state();
-  clear_board();
   std::memset(WART, 0, sizeof WART);
-  const std::string text = diagram + "\n" + std::to_string(w0) + " " + std::to_string(w1) + " " +
-                           std::to_string(w2) + " " + std::to_string(w3) + "\n";
   const char* error = nullptr;
-  ASSERT_TRUE(load_from_buffer(text.data(), text.size(), &error)) << error;
+  ASSERT_TRUE(position_fixture::load_diagram(diagram, w0, w1, w2, w3, &error)) << error;
   R = r;
   skroctablice();
   wstawstan();
   skroctablice();
 }
 
-inline const char* const START =
-    "wsghkgsw"
-    "pppppppp"
-    "........"
-    "........"
-    "........"
-    "........"
-    "PPPPPPPP"
-    "WSGHKGSW";
-
-// Everything a search must leave as it found it.
-struct Snapshot {
-  s8 pl[100], bp[16][2], cp[16][2], wyj[4], ilb, ilc, krolb, krolc;
-  int wart[22];
-  static Snapshot take() {
-    Snapshot s;
-    std::memcpy(s.pl, PL, sizeof s.pl);
-    std::memcpy(s.bp, BP, sizeof s.bp);
-    std::memcpy(s.cp, CP, sizeof s.cp);
-    std::memcpy(s.wyj, WYJ, sizeof s.wyj);
-    std::memcpy(s.wart, WART, sizeof s.wart);
-    s.ilb = ILB;
-    s.ilc = ILC;
-    s.krolb = KROLB;
-    s.krolc = KROLC;
-    return s;
-  }
-  bool operator==(const Snapshot& o) const {
-    return std::memcmp(pl, o.pl, sizeof pl) == 0 && std::memcmp(bp, o.bp, sizeof bp) == 0 &&
-           std::memcmp(cp, o.cp, sizeof cp) == 0 && std::memcmp(wyj, o.wyj, sizeof wyj) == 0 &&
-           std::memcmp(wart, o.wart, sizeof wart) == 0 && ilb == o.ilb && ilc == o.ilc &&
-           krolb == o.krolb && krolc == o.krolc;
-  }
-};
+using position_fixture::START;
+using Snapshot = position_fixture::SearchSnapshot;
 
 // A path buffer filled with a value no search writes, so that untouched
 // pairs show.

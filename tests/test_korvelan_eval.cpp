@@ -10,8 +10,11 @@
 #include "core/geometry.h"
 #include "korvelan/korvelan.h"
 #include "korvelan/ocenapoz4.h"
+#include "tests/position_fixture.h"
 
 using namespace korvelan;
+using position_fixture::START;
+using position_fixture::flip_diagram;
 
 namespace {
 
@@ -23,8 +26,7 @@ class Eval : public ::testing::Test {
   // rebuilds the lists; phases and mobility counts are set by the test.
   static void put(const std::string& diagram, int stanb, int stanc, int mob_b = 0, int mob_c = 0) {
     ASSERT_EQ(diagram.size(), 64u);
-    clear_board();
-    for (int k = 0; k < 64; ++k) PL[TAB[k]] = piece_of_letter(diagram[k]);
+    position_fixture::put_diagram(diagram);
     WYJ[0] = WYJ[1] = WYJ[2] = WYJ[3] = 0;
     skroctablice();
     STANB = static_cast<s8>(stanb);
@@ -35,16 +37,6 @@ class Eval : public ::testing::Test {
 
   static int score() { return OCPOZ(PL, BP, CP); }
 };
-
-const std::string START =
-    "wsghkgsw"
-    "pppppppp"
-    "........"
-    "........"
-    "........"
-    "........"
-    "PPPPPPPP"
-    "WSGHKGSW";
 
 }  // namespace
 
@@ -417,21 +409,6 @@ TEST_F(Eval, OpenFileMeansNoPawnOnRanksOneToSeven) {
 
 namespace {
 
-// Rank-mirrored, colour-swapped copy of a diagram.
-std::string flipped(const std::string& d) {
-  std::string out(64, '.');
-  for (int row = 0; row < 8; ++row)
-    for (int f = 0; f < 8; ++f) {
-      char c = d[8 * row + f];
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
-      else if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
-      out[8 * (7 - row) + f] = c;
-    }
-  return out;
-}
-
 char at(const std::string& d, int file, int rank) { return d[8 * (8 - rank) + file - 1]; }
 
 // Positions where the score is knowingly not colour-symmetric: a queen on
@@ -496,7 +473,7 @@ TEST_F(Eval, ColourFlipNegatesTheScore) {
     const int mob_b = static_cast<int>(rng() % 60), mob_c = static_cast<int>(rng() % 60);
     put(d, stanb, stanc, mob_b, mob_c);
     const int original = score();
-    put(flipped(d), stanc, stanb, mob_c, mob_b);
+    put(flip_diagram(d), stanc, stanb, mob_c, mob_b);
     ASSERT_EQ(score(), -original) << d << " phases " << stanb << stanc;
     ++checked;
   }
@@ -534,7 +511,7 @@ TEST_F(Eval, ColourFlipDiffersOnlyWhereTheTermsAreKnowinglyOneSided) {
     SCOPED_TRACE(c.diagram);
     put(c.diagram, c.phase, c.phase);
     const int original = score();
-    put(flipped(c.diagram), c.phase, c.phase);
+    put(flip_diagram(c.diagram), c.phase, c.phase);
     EXPECT_EQ(original + score(), c.sum);
   }
 }

@@ -24,31 +24,11 @@ using namespace korvelan;
 using search_test::set_initial;
 using search_test::set_position;
 using search_test::Snapshot;
+using position_fixture::flip_diagram;
+using position_fixture::flip_move_text;
 
 namespace {
 
-std::string flip(const std::string& diagram) {
-  std::string out;
-  for (int rank = 7; rank >= 0; --rank) {
-    for (int file = 0; file < 8; ++file) {
-      char c = diagram[rank * 8 + file];
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
-      else if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
-      out += c;
-    }
-  }
-  return out;
-}
-
-// The move text with the ranks mirrored (for the flipped positions).
-std::string flip_move(const std::string& m) {
-  std::string out = m;
-  out[1] = static_cast<char>('9' - (m[1] - '0'));
-  out[3] = static_cast<char>('9' - (m[3] - '0'));
-  return out;
-}
 
 // Rebuild between moves of the game, as the command loop does.
 void between_moves() {
@@ -134,7 +114,7 @@ TEST(Root, FindsMateInOne) {
   };
   for (const std::string& p : positions) {
     for (bool white : {true, false}) {
-      set_position(white ? p : flip(p));
+      set_position(white ? p : flip_diagram(p));
       ASSERT_NE(choose(white, 4), "");
       between_moves();
       std::string printed;
@@ -186,7 +166,7 @@ TEST(Root, FindsMateInTwo) {
   };
   for (const Case& c : cases) {
     for (bool white : {true, false}) {
-      set_position(white ? c.diagram : flip(c.diagram));
+      set_position(white ? c.diagram : flip_diagram(c.diagram));
       std::string game = choose(white, c.depth);
       between_moves();
       game += ' ';
@@ -214,8 +194,8 @@ TEST(Root, TakesAHangingQueen) {
       "......K.";
   set_position(p);
   EXPECT_EQ(choose(true, 4), "f3e5");
-  set_position(flip(p));
-  EXPECT_EQ(choose(false, 4), flip_move("f3e5"));
+  set_position(flip_diagram(p));
+  EXPECT_EQ(choose(false, 4), flip_move_text("f3e5"));
 }
 
 TEST(Root, NoLegalMovePrintsTheResultAndMovesNothing) {
@@ -242,7 +222,7 @@ TEST(Root, NoLegalMovePrintsTheResultAndMovesNothing) {
     bool white;
     const char* line;
   };
-  const std::string mate_flipped = flip(mate), stalemate_flipped = flip(stalemate);
+  const std::string mate_flipped = flip_diagram(mate), stalemate_flipped = flip_diagram(stalemate);
   const Case cases[] = {
       {&mate, true, "0-1 {Black mates}\n"},
       {&stalemate, true, "1/2-1/2 {Stalemate}\n"},
@@ -273,7 +253,7 @@ TEST(Root, OnlyMoveIsPlayedWithoutSearchAndKeepsTheState) {
       ".....k.."
       ".......K";
   for (bool white : {true, false}) {
-    set_position(white ? p : flip(p));
+    set_position(white ? p : flip_diagram(p));
     stan_korzenia& st = white ? KORZENB : KORZENC;
     st.tablica1[0][0] = 55;
     st.tablica2[0][0][1] = 66;
@@ -311,7 +291,7 @@ TEST(Root, ThinkingLinesAndRecordOfASearchedMove) {
   EXPECT_EQ(record.substr(0, 7), "4 f3e5 ");
   EXPECT_EQ(record.substr(record.size() - 4), " 2.5");
 
-  set_position(flip(
+  set_position(flip_diagram(
       "......k."
       "ppp..ppp"
       "........"
@@ -350,7 +330,7 @@ TEST(Root, FirstMoveDepthFollowsTheClock) {
                         {60000, 2000, 8}, {60001, 2000, 9}, {500000, 10000, 9}};
   for (const Case& c : cases) {
     for (bool white : {true, false}) {
-      set_position(white ? p : flip(p), 0, 0, 0, 0, 0);
+      set_position(white ? p : flip_diagram(p), 0, 0, 0, 0, 0);
       (white ? TB : TC) = c.clock;
       search_test::use_stepping_clock(c.took);
       stan_korzenia& st = white ? KORZENB : KORZENC;
@@ -392,7 +372,7 @@ TEST(Root, DepthAdjustsByTheTimeTaken) {
   };
   for (const Case& c : cases) {
     for (bool white : {true, false}) {
-      set_position(white ? p : flip(p), 0, 0, 0, 0, c.r);
+      set_position(white ? p : flip_diagram(p), 0, 0, 0, 0, c.r);
       (white ? TB : TC) = 10000;
       search_test::use_stepping_clock(c.took);
       stan_korzenia& st = white ? KORZENB : KORZENC;
@@ -415,7 +395,7 @@ TEST(Root, ThirdRepetitionScoresTwentyAgainstTheEngine) {
       "......PP"
       ".......K";
   for (bool white : {true, false}) {
-    set_position(white ? p : flip(p), 0, 0, 0, 0, 3);
+    set_position(white ? p : flip_diagram(p), 0, 0, 0, 0, 3);
     // The board after the king's step, stored twice in the history.
     const int from = white ? 18 : 88, to = white ? 17 : 87;
     s8 after[100];
@@ -565,7 +545,7 @@ TEST(Root, ExpectedAnswersComeFirstAndABetterLaterMoveIsSearchedAgain) {
       "......K.";
   for (bool white : {true, false}) {
     TempDir dir;  // no book
-    set_position(white ? p : flip(p), 0, 0, 0, 0, 5);
+    set_position(white ? p : flip_diagram(p), 0, 0, 0, 0, 5);
     stan_korzenia& st = white ? KORZENB : KORZENC;
     std::memset(st.tablica1, 0, sizeof st.tablica1);
     std::memset(st.tablica2, 0, sizeof st.tablica2);
@@ -578,7 +558,7 @@ TEST(Root, ExpectedAnswersComeFirstAndABetterLaterMoveIsSearchedAgain) {
     st.tablica1[1][1] = last[1];
     const std::string answers[2] = {"a2a3", "b2b3"};
     for (int j = 0; j < 2; ++j) {
-      const std::string m = white ? answers[j] : flip_move(answers[j]);
+      const std::string m = white ? answers[j] : flip_move_text(answers[j]);
       st.tablica2[1][j][0] = square_of_text(m[0], m[1]);
       st.tablica2[1][j][1] = square_of_text(m[2], m[3]);
     }

@@ -16,27 +16,12 @@
 using namespace korvelan;
 using search_test::set_position;
 using search_test::Snapshot;
+using position_fixture::flip_diagram;
 
 namespace {
 
 constexpr int OPEN = 32000;
 
-// The same position upside down with the colours exchanged; the four WYJ
-// bytes are passed to set_position by the caller.
-std::string flip(const std::string& diagram) {
-  std::string out;
-  for (int rank = 7; rank >= 0; --rank) {
-    for (int file = 0; file < 8; ++file) {
-      char c = diagram[rank * 8 + file];
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
-      else if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
-      out += c;
-    }
-  }
-  return out;
-}
 
 // Index in BP / CP of the piece on a square.
 s8 white_at(int square) {
@@ -106,12 +91,12 @@ TEST(Search, KingCaptureScoresTenThousandPlusPlies) {
     // A window that would allow a null move changes nothing: no null move
     // while the king can be taken.
     EXPECT_EQ(OBLICZB(static_cast<s8>(ply), 500, 0, 1, 0, nullptr, 0), 10000 + ply) << ply;
-    set_position(flip(KING_EN_PRISE));
+    set_position(flip_diagram(KING_EN_PRISE));
     EXPECT_EQ(OBLICZC(static_cast<s8>(ply), -500, -OPEN, OPEN, 0, nullptr, 0), -10000 - ply) << ply;
   }
   set_position(KING_EN_PRISE);
   EXPECT_EQ(OBLICZBPLY1(0, -OPEN, OPEN), 10001);
-  set_position(flip(KING_EN_PRISE));
+  set_position(flip_diagram(KING_EN_PRISE));
   EXPECT_EQ(OBLICZCPLY1(0, -OPEN, OPEN), -10001);
 }
 
@@ -134,14 +119,14 @@ TEST(Search, NoMoveScoresByDepthAndCheck) {
     set_position(*c.diagram);
     EXPECT_EQ(OBLICZB(static_cast<s8>(c.ply), -500, -OPEN, OPEN, 0, nullptr, 0), c.white_to_move_score)
         << c.ply;
-    set_position(flip(*c.diagram));
+    set_position(flip_diagram(*c.diagram));
     EXPECT_EQ(OBLICZC(static_cast<s8>(c.ply), 500, -OPEN, OPEN, 0, nullptr, 0), -c.white_to_move_score)
         << c.ply;
   }
   // The last ply in check without any move scores 0 as well.
   set_position(WHITE_BOXED_IN_CHECK);
   EXPECT_EQ(OBLICZBPLY1(-500, -OPEN, OPEN), 0);
-  set_position(flip(WHITE_BOXED_IN_CHECK));
+  set_position(flip_diagram(WHITE_BOXED_IN_CHECK));
   EXPECT_EQ(OBLICZCPLY1(500, -OPEN, OPEN), 0);
 }
 
@@ -169,7 +154,7 @@ TEST(Search, NullMoveFailsHighWithBetaPlusOneOnlyUnderItsConditions) {
   EXPECT_GT(OBLICZB(4, OCENAMAT(PL), -100, 0, 0, nullptr, 0), 500);
 
   // Black's null move: alfa - 1.
-  set_position(flip(QUEEN_UP));
+  set_position(flip_diagram(QUEEN_UP));
   EXPECT_EQ(OBLICZC(4, -900, 0, 100, 0, nullptr, 0), -1);
   EXPECT_EQ(OBLICZC(6, -900, -200, -100, 0, nullptr, 0), -201);
   EXPECT_LT(OBLICZC(4, -900, 0, 100, 1, nullptr, 0), -500);
@@ -226,7 +211,7 @@ TEST(Search, LosingCapturesGoBehindAndTheSwappedInOneIsNotTested) {
       "........"
       "...H..K.";
   for (bool white : {true, false}) {
-    set_position(white ? diagram : flip(diagram));
+    set_position(white ? diagram : flip_diagram(diagram));
     // Squares as seen from the side to move (flipped for Black).
     auto sq = [&](int s) { return white ? s : (9 - s / 10) * 10 + s % 10; };
     auto at = [&](int s) { return white ? white_at(sq(s)) : black_at(sq(s)); };
@@ -270,13 +255,13 @@ TEST(Search, LastPlyStandsPatAndCapturesOnly) {
   // Stand pat at or above beta returns d at once, captures or not.
   EXPECT_EQ(OBLICZBPLY1(100, 0, 100), 100);
   EXPECT_EQ(OBLICZBPLY1(100, -OPEN, OPEN), 100 + queen);
-  set_position(flip(diagram));
+  set_position(flip_diagram(diagram));
   EXPECT_EQ(OBLICZCPLY1(-100, -100, 0), -100);
   EXPECT_EQ(OBLICZCPLY1(-100, -OPEN, OPEN), -100 - WART[W_QUEEN]);
   // No capture at all: d.
   set_position(QUEEN_UP);
   EXPECT_EQ(OBLICZBPLY1(-30, -100, 100), -30);
-  set_position(flip(QUEEN_UP));
+  set_position(flip_diagram(QUEEN_UP));
   EXPECT_EQ(OBLICZCPLY1(30, -100, 100), 30);
 }
 
@@ -330,7 +315,7 @@ TEST(Search, PosortujRanksPawnCapturesAndPawnCoveredSquares) {
   EXPECT_EQ(captures[1], (RUCH{n, 54}));
   EXPECT_EQ(captures[2], (RUCH{n, 52}));
   // The same for Black on the flipped board.
-  set_position(flip(
+  set_position(flip_diagram(
       "......k."
       "........"
       "........"
@@ -368,7 +353,7 @@ TEST(Search, PosortujRanksPawnCapturesAndPawnCoveredSquares) {
 // only under the first level, none beyond ile1.
 TEST(Search, TreeRecordsSearchedMovesAndCountsAfterCutOffs) {
   // Null-move cut-off of a level-1 node: nothing recorded.
-  set_position(flip(QUEEN_UP));
+  set_position(flip_diagram(QUEEN_UP));
   PLY = 4;
   wezel node;
   node.inic();
@@ -565,7 +550,7 @@ TEST(Search, KillersComeForwardSlotBySlot) {
       {true, 4, {{11, "b1a3"}}, {"b1a3", "h2h4", "b1c3", "b1d2", "h2h3", "g1g2", "g1h1", "g1f1", "g1f2"}, 0},
   };
   for (const Case& c : cases) {
-    set_position(c.white ? KILLER_BOARD : flip(KILLER_BOARD));
+    set_position(c.white ? KILLER_BOARD : flip_diagram(KILLER_BOARD));
     RUCH(&row)[KILLER_SLOTS] = c.white ? KILB[c.ply] : KILC[c.ply];
     for (RUCH& slot : row) slot = RUCH{0, 0};
     for (const auto& [slot, text] : c.killers) row[slot] = move_of(text, c.white);
@@ -618,7 +603,7 @@ TEST(Search, DeepNodesTakeThreeKillersBehindTheFirstMove) {
       {false, {"g8h8", "b8a6", "h7h6", "g8f8"}},
   };
   for (const Case& c : cases) {
-    set_position(c.white ? board : flip(board));
+    set_position(c.white ? board : flip_diagram(board));
     RUCH(&row)[KILLER_SLOTS] = c.white ? KILB[7] : KILC[7];
     for (RUCH& slot : row) slot = RUCH{0, 0};
     for (std::size_t i = 0; i < c.killers.size(); ++i) row[i] = move_of(c.killers[i], c.white);

@@ -13,6 +13,7 @@
 #include "core/geometry.h"
 #include "core/position_file.h"
 #include "korvelan/korvelan.h"
+#include "tests/position_fixture.h"
 
 namespace search_test {
 
@@ -26,12 +27,9 @@ inline void set_position(const std::string& diagram, int w0 = 0, int w1 = 0, int
     build_geometry();
     geometry = true;
   }
-  clear_board();
   for (int& v : WART) v = 0;
-  const std::string text = diagram + "\n" + std::to_string(w0) + " " + std::to_string(w1) + " " +
-                           std::to_string(w2) + " " + std::to_string(w3) + "\n";
   const char* error = nullptr;
-  ASSERT_TRUE(load_from_buffer(text.data(), text.size(), &error)) << error;
+  ASSERT_TRUE(position_fixture::load_diagram(diagram, w0, w1, w2, w3, &error)) << error;
   korvelan::R = r;
   korvelan::skroctablice();
   korvelan::wstawstan();
@@ -39,42 +37,10 @@ inline void set_position(const std::string& diagram, int w0 = 0, int w1 = 0, int
 }
 
 inline void set_initial(int r = 0) {
-  set_position(
-      "wsghkgsw"
-      "pppppppp"
-      "........"
-      "........"
-      "........"
-      "........"
-      "PPPPPPPP"
-      "WSGHKGSW",
-      3, 3, 0, 0, r);
+  set_position(position_fixture::START, 3, 3, 0, 0, r);
 }
 
-// Everything a search must leave as it found it.
-struct Snapshot {
-  s8 pl[100], bp[16][2], cp[16][2], wyj[4], ilb, ilc, krolb, krolc;
-  int wart[22];
-  static Snapshot take() {
-    Snapshot s;
-    std::memcpy(s.pl, PL, sizeof s.pl);
-    std::memcpy(s.bp, BP, sizeof s.bp);
-    std::memcpy(s.cp, CP, sizeof s.cp);
-    std::memcpy(s.wyj, WYJ, sizeof s.wyj);
-    std::memcpy(s.wart, WART, sizeof s.wart);
-    s.ilb = ILB;
-    s.ilc = ILC;
-    s.krolb = KROLB;
-    s.krolc = KROLC;
-    return s;
-  }
-  bool operator==(const Snapshot& o) const {
-    return std::memcmp(pl, o.pl, sizeof pl) == 0 && std::memcmp(bp, o.bp, sizeof bp) == 0 &&
-           std::memcmp(cp, o.cp, sizeof cp) == 0 && std::memcmp(wyj, o.wyj, sizeof wyj) == 0 &&
-           std::memcmp(wart, o.wart, sizeof wart) == 0 && ilb == o.ilb && ilc == o.ilc &&
-           krolb == o.krolb && krolc == o.krolc;
-  }
-};
+using Snapshot = position_fixture::SearchSnapshot;
 
 // A time of day that moves on by `step` hundredths at every reading, so
 // that each CZAS call returns exactly `step`.
