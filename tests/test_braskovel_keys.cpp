@@ -11,26 +11,11 @@
 #include "core/board.h"
 #include "core/geometry.h"
 #include "core/random.h"
+#include "tests/test_braskovel_make_fixture.h"
 
 namespace {
 
-using namespace braskovel;
-
-void set_position(const std::string& diagram, int w0, int w1, int w2, int w3) {
-  ASSERT_EQ(diagram.size(), 64u);
-  clear_board();
-  for (int k = 0; k < 64; ++k) PL[TAB[k]] = piece_of_letter(diagram[k]);
-  WYJ[0] = w0, WYJ[1] = w1, WYJ[2] = w2, WYJ[3] = w3;
-  skroctablice();
-}
-
-s8 index_on(bool white, s8 square) {
-  const s8(*list)[2] = white ? BP : CP;
-  const int count = white ? ILB : ILC;
-  for (int i = 0; i < count; ++i)
-    if (list[i][1] == square) return static_cast<s8>(i);
-  return -1;
-}
+using namespace makeb;
 
 const char* const kStart =
     "wsghkgsw" "pppppppp" "........" "........" "........" "........" "PPPPPPPP" "WSGHKGSW";

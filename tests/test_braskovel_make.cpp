@@ -6,52 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "braskovel/braskovel.h"
-#include "braskovel/oblicz33.h"
-#include "core/board.h"
-#include "core/geometry.h"
+#include "tests/test_braskovel_make_fixture.h"
 
 namespace {
 
-using namespace braskovel;
-
-// Everything the make routines may touch.
-struct Snapshot {
-  s8 pl[100], bp[16][2], cp[16][2], wyj[4], ilb, ilc, krolb, krolc;
-  static Snapshot take() {
-    Snapshot s;
-    std::memcpy(s.pl, PL, sizeof PL);
-    std::memcpy(s.bp, BP, sizeof BP);
-    std::memcpy(s.cp, CP, sizeof CP);
-    std::memcpy(s.wyj, WYJ, sizeof WYJ);
-    s.ilb = ILB, s.ilc = ILC, s.krolb = KROLB, s.krolc = KROLC;
-    return s;
-  }
-  bool operator==(const Snapshot& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
-};
-
-// Diagram of 64 letters, rank 8 first (the position file's letters; '.'
-// empty), then the four WYJ bytes; the lists are rebuilt as between moves.
-void set_position(const std::string& diagram, int w0, int w1, int w2, int w3) {
-  ASSERT_EQ(diagram.size(), 64u);
-  build_geometry();
-  clear_board();
-  for (int k = 0; k < 64; ++k) PL[TAB[k]] = piece_of_letter(diagram[k]);
-  WYJ[0] = w0, WYJ[1] = w1, WYJ[2] = w2, WYJ[3] = w3;
-  skroctablice();
-}
-
-// Index of the piece on square in the White or Black list, -1 if none.
-s8 index_on(bool white, s8 square) {
-  const s8(*list)[2] = white ? BP : CP;
-  const int count = white ? ILB : ILC;
-  for (int i = 0; i < count; ++i)
-    if (list[i][1] == square) return static_cast<s8>(i);
-  return -1;
-}
-
-int make(bool white, s8* z, RUCH r) { return white ? ZROBRUCHB(z, r) : ZROBRUCHC(z, r); }
-void unmake(bool white, const s8* z, RUCH r) { white ? SKASUJRUCHB(z, r) : SKASUJRUCHC(z, r); }
+using namespace makeb;
 
 struct MoveCase {
   const char* name;

@@ -7,42 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "braskovel/braskovel.h"
 #include "braskovel/gen15.h"
-#include "braskovel/oblicz33.h"
-#include "core/board.h"
-#include "core/geometry.h"
+#include "tests/test_braskovel_make_fixture.h"
 
 namespace {
 
-using namespace braskovel;
-
-// Everything the make routines may touch.
-struct Snapshot {
-  s8 pl[100], bp[16][2], cp[16][2], wyj[4], ilb, ilc, krolb, krolc;
-  static Snapshot take() {
-    Snapshot s;
-    std::memcpy(s.pl, PL, sizeof PL);
-    std::memcpy(s.bp, BP, sizeof BP);
-    std::memcpy(s.cp, CP, sizeof CP);
-    std::memcpy(s.wyj, WYJ, sizeof WYJ);
-    s.ilb = ILB, s.ilc = ILC, s.krolb = KROLB, s.krolc = KROLC;
-    return s;
-  }
-  bool operator==(const Snapshot& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
-};
-
-void set_position(const std::string& diagram, int w0, int w1, int w2, int w3) {
-  ASSERT_EQ(diagram.size(), 64u);
-  build_geometry();
-  clear_board();
-  for (int k = 0; k < 64; ++k) PL[TAB[k]] = piece_of_letter(diagram[k]);
-  WYJ[0] = w0, WYJ[1] = w1, WYJ[2] = w2, WYJ[3] = w3;
-  skroctablice();
-}
-
-int make(bool white, s8* z, RUCH r) { return white ? ZROBRUCHB(z, r) : ZROBRUCHC(z, r); }
-void unmake(bool white, const s8* z, RUCH r) { white ? SKASUJRUCHB(z, r) : SKASUJRUCHC(z, r); }
+using namespace makeb;
 
 // Legal moves of the side to move: pseudo-legal list, captures first, each
 // move kept when the own king is not attacked after it.
