@@ -14,6 +14,9 @@
 //                    line that does not match the board), resign
 //   --log=FILE       append every line received to FILE
 //   --think          print a thinking line before each move
+//   --greedy         prefer promotions, then captures (games reach the
+//                    endings and promotions that random play seldom does)
+//   --bare-promotion write a queen promotion without its letter (e7e8)
 'use strict';
 const fs = require('fs');
 const readline = require('readline');
@@ -21,7 +24,7 @@ const { Chess } = require('chess.js');
 
 const opts = {};
 for (const arg of process.argv.slice(2)) {
-  const m = /^--([a-z]+)(?:=(.*))?$/.exec(arg);
+  const m = /^--([a-z-]+)(?:=(.*))?$/.exec(arg);
   if (m) opts[m[1]] = m[2] === undefined ? true : m[2];
 }
 const style = opts.style || 'a';
@@ -73,10 +76,17 @@ function play() {
     else out('1/2-1/2 {Stalemate}');
     return;
   }
-  const m = legal[Math.floor(random() * legal.length)];
+  let pool = legal;
+  if (opts.greedy) {
+    const promotions = legal.filter((x) => x.promotion === 'q');
+    const captures = legal.filter((x) => x.captured);
+    pool = promotions.length ? promotions : captures.length ? captures : legal;
+  }
+  const m = pool[Math.floor(random() * pool.length)];
   if (opts.think) out(`1 0 0 ${legal.length} ${moveText(m)}`);
   board.move(m);
-  out('move ' + moveText(m));
+  const bare = opts['bare-promotion'] && m.promotion === 'q';
+  out('move ' + (bare ? m.from + m.to : moveText(m)));
 }
 
 function applyUserMove(text) {

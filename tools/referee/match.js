@@ -331,8 +331,9 @@ async function playGame(opts, round, whiteSpec, blackSpec) {
   const events = new Events();
   const white = new Engine(whiteSpec.cmd, whiteSpec.files, 'white', events);
   const black = new Engine(blackSpec.cmd, blackSpec.files, 'black', events);
-  white.name = whiteSpec.name;
-  black.name = blackSpec.name;
+  const defaultName = (spec) => spec.name || path.basename(spec.cmd.trim().split(/\s+/)[0]);
+  white.name = defaultName(whiteSpec);
+  black.name = defaultName(blackSpec);
   white.loose = whiteSpec.loose;
   black.loose = blackSpec.loose;
   const board = new Chess();
@@ -388,7 +389,8 @@ async function playGame(opts, round, whiteSpec, blackSpec) {
       }
     }
     for (const e of [white, black]) {
-      if (!e.name) e.name = e.features.myname || path.basename(e.cmd.split(/\s+/)[0]);
+      const spec = e === white ? whiteSpec : blackSpec;
+      if (!spec.name && e.features.myname) e.name = e.features.myname;
       if (e.features.memory === '1') e.send('memory 64');
       e.send('new');
       e.send('random');
@@ -618,6 +620,7 @@ async function main() {
   console.log(`totals: ${a.name} ${a.score} - ${b.name} ${b.score} in ${opts.games} games ` +
     `(${a.name}: +${tally.w} =${tally.d} -${tally.l}); peak RSS ${a.name} ${mib(a.peakKiB)}, ${b.name} ${mib(b.peakKiB)}; ` +
     `${failed} game(s) failed`);
+  for (const e of specs) console.log(`peak RSS of ${e.name}: ${e.peakKiB} KiB`);
   if (opts.pgn) console.log(`PGN: ${opts.pgn}`);
   if (logStream) await new Promise((resolve) => logStream.end(resolve));
   process.exit(failed ? 1 : 0);

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The referee and the PGN checker against stand-in engines: clean games pass,
+# every kind of engine fault fails the game with its own reason, promotions
+# written without a letter are queens, and xboard-style PGN endings that show
+# a fault are caught.
+#   bash tests/test_referee.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
+ref="$src/tools/referee"
+if ! command -v node >/dev/null || [ ! -f "$ref/node_modules/chess.js/package.json" ]; then
+  echo "SKIPPED: node or the referee's npm packages are missing (source tools/deps.sh; install_deps)"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The referee keeps the working directories of failed games: keep them here.
+export TMPDIR="$work"
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+fake="node $ref/fake-engine.js"
+referee() { node "$ref/match.js" --feature-timeout 0.2 "$@"; }
+
+# Clean games, both protocol styles in both colours; greedy play reaches
+# promotions, which the first engine writes without a letter.
+out=$(referee --first "$fake --style=a --greedy --bare-promotion --seed=11" \
+  --second "$fake --style=b --greedy --bare-promotion --seed=12" --name1 A --name2 B \
+  --games 2 --tc 40/10 --max-plies 300 --pgn "$work/clean.pgn")
+rc=$?
+[ $rc -eq 0 ] || fail "clean games exit with $rc: $out"
+[ "$(grep -c '^\[Result ' "$work/clean.pgn")" -eq 2 ] || fail "clean games: not two games in the PGN"
+echo "$out" | grep -q '0 game(s) failed' || fail "clean games: totals line: $out"
+node "$ref/check-pgn.js" "$work/clean.pgn" --games 2 >/dev/null || fail "check-pgn rejects the referee's own PGN"
+# A promotion written without a letter must reach the other side as a
+# queen move.
+bare=0
+while read -r promo; do
+  grep -q -E "<(white|black): move ${promo%q}\$" "$work/clean.log" && bare=1
+done < <(grep -o -E 'usermove [a-h][27][a-h][18]q' "$work/clean.log" | sed 's/usermove //')
+[ $bare -eq 1 ] || fail "clean games: no promotion written without a letter was forwarded as a queen move"
+# xboard's order: the opener gets black/time/otim/white/go, the other side
+# its first move as usermove, then black and go.
+grep -A4 '>white: computer' "$work/clean.log" | head -7 | grep -q '>white: black' || fail "opening sequence lacks black"
+awk '$3 == "usermove" && !(p1 == "otim" && p2 == "time") { bad = 1 } { p2 = p1; p1 = $3 } END { exit bad }' \
+  "$work/clean.log" || fail "a move is not sent as time, otim, usermove"
+
+# Each fault at a ply of the second engine (Black in game 1) fails the game
+# with its reason and makes the exit status 1.
+while read -r fault reason; do
+  out=$(referee --first "$fake --style=a --seed=3" --second "$fake --style=b --seed=9 --fault=$fault" \
+    --name1 A --name2 B --games 1 --tc 40/2 --margin 1 --max-plies 30)
+  rc=$?
+  [ $rc -eq 1 ] || fail "$fault: exit status $rc"
+  echo "$out" | grep -q "^game 1: A - B 1-0 (B $reason" || fail "$fault: expected '$reason' in: $out"
+done <<'EOF'
+illegal@6 illegal move: a1a1
+badline@6 malformed move line: move banana
+crash@4 crashed: exit code 3
+hang@4 hang: no move within
+slow@8 loses on time
+claim@6 false result claim: 1-0 {White mates}
+EOF
+# Resigning is no fault.
+out=$(referee --first "$fake --style=a --seed=3" --second "$fake --style=b --seed=9 --fault=resign@8" \
+  --name1 A --name2 B --games 1 --tc 40/2)
+[ $? -eq 0 ] && echo "$out" | grep -q '1-0 (B resigns)' || fail "resign: $out"
+# A bad time control is a usage error.
+referee --first true --second true --tc 40/x >/dev/null 2>&1
+[ $? -eq 2 ] || fail "bad time control is not a usage error"
+
+# The PGN checker on xboard-style endings.
+pgn() { # NAME RESULT MOVES COMMENT
+  printf '[Event "t"]\n[White "A"]\n[Black "B"]\n[Result "%s"]\n\n%s {%s} %s\n\n' "$2" "$3" "$4" "$2" >"$work/$1.pgn"
+}
+while read -r want name result comment; do
+  moves="1. e4 e5 2. Nf3 Nc6"
+  case "$name" in
+    mate) moves="1. f3 e5 2. g4 Qh4#" ;;
+    badmove) moves="1. e4 e5 2. Ke3" ;;
+  esac
+  pgn "$name" "$result" "$moves" "${comment//_/ }"
+  node "$ref/check-pgn.js" "$work/$name.pgn" --games 1 >/dev/null
+  rc=$?
+  [ "$want" = ok ] && [ $rc -ne 0 ] && fail "check-pgn rejects $name"
+  [ "$want" = bad ] && [ $rc -eq 0 ] && fail "check-pgn accepts $name"
+done <<'EOF'
+ok mate 0-1 Black_mates
+ok resign 1-0 Black_resigns
+ok long 1/2-1/2 Xboard_adjudication:_long_game
+bad forfeit 1-0 Xboard:_Forfeit_due_to_invalid_move:_a1a1
+bad ontime 1-0 White_wins_on_time
+bad falsemate 1-0 White_mates
+bad unfinished * xboard_exit
+bad badmove 1-0 Black_resigns
+EOF
+# wrongresult: mate by Black written as 1-0.
+pgn wrongresult 1-0 "1. f3 e5 2. g4 Qh4#" "Xboard adjudication: Checkmate"
+node "$ref/check-pgn.js" "$work/wrongresult.pgn" >/dev/null && fail "check-pgn accepts a mate with the wrong result"
+node "$ref/check-pgn.js" "$work/mate.pgn" --games 2 >/dev/null && fail "check-pgn accepts a missing game"
+
+if [ $fails -eq 0 ]; then echo "referee tests passed"; exit 0; fi
+echo "$fails referee test(s) failed"
+exit 1

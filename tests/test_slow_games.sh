@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Whole games under the referee, every move checked by chess.js: each engine
+# against fairymax, against the other engine and against itself.  Fails on
+# any illegal move, crash, protocol error, hang or loss on time, and when an
+# engine's peak resident memory over a game passes its limit (korvelan 16 MiB,
+# braskovel 220 MiB).  Skipped while an engine does not yet answer a move.
+#   bash tests/test_slow_games.sh BUILD_DIR SOURCE_DIR
+# SLOW_GAMES_TC (default 40/20) and SLOW_GAMES_PLIES (adjudication, default
+# 200) change the games; the PGNs and logs go to BUILD_DIR/test-games.
+set -uo pipefail
+build="$(cd "${1:-build}" && pwd)"
+src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
+case ":$PATH:" in *:/usr/games:*) ;; *) PATH="$PATH:/usr/games" ;; esac
+ref="$src/tools/referee"
+tc="${SLOW_GAMES_TC:-40/20}"
+plies="${SLOW_GAMES_PLIES:-200}"
+out="$build/test-games"
+mkdir -p "$out"
+
+if ! command -v node >/dev/null || [ ! -f "$ref/node_modules/chess.js/package.json" ]; then
+  echo "SKIPPED: node or the referee's npm packages are missing (source tools/deps.sh; install_deps)"
+  exit 0
+fi
+if ! command -v fairymax >/dev/null; then
+  echo "SKIPPED: fairymax is not installed (source tools/deps.sh; install_deps)"
+  exit 0
+fi
+files="$src/data/plansza1.txt"
+[ -f "$src/data/k2.txt" ] && files="$files,$src/data/k2.txt"
+
+# Whether the engine answers the first move of a game with a move.
+answers_a_move() {
+  local dir answer
+  dir=$(mktemp -d)
+  cp "$src/data/plansza1.txt" "$dir/"
+  answer=$(cd "$dir" && { printf 'xboard\nprotover 2\nnew\nusermove e2e4\n'; sleep 10; printf 'quit\n'; } |
+    timeout 15 "$build/$1" 2>/dev/null | grep -m1 '^move ')
+  rm -rf "$dir"
+  [ -n "$answer" ]
+}
+for e in korvelan braskovel; do
+  if [ ! -x "$build/$e" ] || ! answers_a_move "$e"; then
+    echo "SKIPPED: $e does not answer a move yet"
+    exit 0
+  fi
+done
+
+limit_kib() { case "$1" in korvelan) echo $((16 * 1024)) ;; braskovel) echo $((220 * 1024)) ;; esac; }
+status=0
+# Plays GAMES games between two engines (korvelan, braskovel or fairymax).
+pairing() {
+  local a=$1 b=$2 games=$3 args=() n e name log
+  for n in 1 2; do
+    if [ $n = 1 ]; then e=$a; else e=$b; fi
+    name=$e
+    [ "$a" = "$b" ] && name="$e-$n"
+    if [ "$e" = fairymax ]; then
+      args+=("--name$n" "$name" "--loose$n" --no-computer)
+      if [ $n = 1 ]; then args+=(--first fairymax); else args+=(--second fairymax); fi
+    else
+      args+=("--name$n" "$name" "--files$n" "$files")
+      if [ $n = 1 ]; then args+=(--first "$build/$e"); else args+=(--second "$build/$e"); fi
+    fi
+  done
+  log="$out/$a-$b"
+  echo "== $a - $b, $games games at $tc"
+  node "$ref/match.js" "${args[@]}" --games "$games" --tc "$tc" --max-plies "$plies" \
+    --pgn "$log.pgn" | tee "$log.txt"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  # Peak memory over the games against the engine's limit.
+  while read -r name kib; do
+    e=${name%-[12]}
+    lim=$(limit_kib "$e")
+    [ -n "$lim" ] || continue
+    if [ "$kib" -gt "$lim" ]; then
+      echo "FAIL: peak RSS of $name is $kib KiB, over its limit of $lim KiB"
+      status=1
+    fi
+  done < <(sed -n 's/^peak RSS of \(.*\): \([0-9]*\) KiB$/\1 \2/p' "$log.txt")
+}
+pairing korvelan fairymax 2
+pairing braskovel fairymax 2
+pairing korvelan braskovel 2
+pairing korvelan korvelan 1
+pairing braskovel braskovel 1
+[ $status -eq 0 ] && echo "all games passed" || echo "some games FAILED (PGNs and logs in $out)"
+exit $status

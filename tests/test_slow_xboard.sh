@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Short matches under the real xboard front end (headless): korvelan against
+# braskovel and each against fairymax.  Fails on any game that xboard's PGN
+# shows lost by an invalid move, on time (crash or hang), by a false claim or
+# unfinished, or whose moves chess.js does not replay.  Skipped while an
+# engine does not yet answer a move.
+#   bash tests/test_slow_xboard.sh BUILD_DIR SOURCE_DIR
+# XBOARD_GAMES_TC (default 40/10) and ADJUDICATE_MOVES (default 60) change
+# the games; PGNs and xboard's debug logs go to BUILD_DIR/test-xboard.
+set -uo pipefail
+build="$(cd "${1:-build}" && pwd)"
+src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
+case ":$PATH:" in *:/usr/games:*) ;; *) PATH="$PATH:/usr/games" ;; esac
+for tool in node xboard xvfb-run fairymax; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is not installed (source tools/deps.sh; install_deps)"
+    exit 0
+  fi
+done
+if [ ! -f "$src/tools/referee/node_modules/chess.js/package.json" ]; then
+  echo "SKIPPED: the referee's npm packages are missing (source tools/deps.sh; install_deps)"
+  exit 0
+fi
+for e in korvelan braskovel; do
+  dir=$(mktemp -d)
+  cp "$src/data/plansza1.txt" "$dir/"
+  answer=$(cd "$dir" && { printf 'xboard\nprotover 2\nnew\nusermove e2e4\n'; sleep 10; printf 'quit\n'; } |
+    timeout 15 "$build/$e" 2>/dev/null | grep -m1 '^move ')
+  rm -rf "$dir"
+  if [ -z "$answer" ]; then
+    echo "SKIPPED: $e does not answer a move yet"
+    exit 0
+  fi
+done
+
+tc="${XBOARD_GAMES_TC:-40/10}"
+export ADJUDICATE_MOVES="${ADJUDICATE_MOVES:-60}"
+export BUILD_DIR="$build"
+status=0
+for pair in "korvelan braskovel" "korvelan fairymax" "braskovel fairymax"; do
+  set -- $pair
+  echo "== $1 - $2 under xboard, 2 games at $tc"
+  MATCH_DIR="$build/test-xboard/$1-$2" bash "$src/tools/xboard-match.sh" "$1" "$2" 2 "$tc" || status=1
+done
+[ $status -eq 0 ] && echo "all xboard games passed" || echo "some xboard games FAILED (see $build/test-xboard)"
+exit $status
