@@ -18,11 +18,15 @@ export TMPDIR="$work"
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 fake="node $ref/fake-engine.js"
-referee() { node "$ref/match.js" --feature-timeout 0.2 "$@"; }
+# Stand-ins that end their features with done=1, so a loaded machine cannot
+# make the referee go on before the features are in.
+done1="--features='usermove=1;reuse=0;done=1'"
+referee() { node "$ref/match.js" "$@"; }
 
-# Clean games, both protocol styles in both colours; greedy play reaches
-# promotions, which the first engine writes without a letter.
-out=$(referee --first "$fake --style=a --greedy --bare-promotion --seed=11" \
+# Clean games, both protocol styles in both colours, the feature lines of our
+# engines (no done=1: the referee waits its feature time-out); greedy play
+# reaches promotions, which the engines write without a letter.
+out=$(referee --feature-timeout 3 --first "$fake --style=a --greedy --bare-promotion --seed=11" \
   --second "$fake --style=b --greedy --bare-promotion --seed=12" --name1 A --name2 B \
   --games 2 --tc 40/10 --max-plies 300 --pgn "$work/clean.pgn")
 rc=$?
@@ -46,7 +50,7 @@ awk '$3 == "usermove" && !(p1 == "otim" && p2 == "time") { bad = 1 } { p2 = p1; 
 # Each fault at a ply of the second engine (Black in game 1) fails the game
 # with its reason and makes the exit status 1.
 while read -r fault reason; do
-  out=$(referee --first "$fake --style=a --seed=3" --second "$fake --style=b --seed=9 --fault=$fault" \
+  out=$(referee --first "$fake --style=a --seed=3 $done1" --second "$fake --style=b --seed=9 --fault=$fault $done1" \
     --name1 A --name2 B --games 1 --tc 40/2 --margin 1 --max-plies 30)
   rc=$?
   [ $rc -eq 1 ] || fail "$fault: exit status $rc"
@@ -60,7 +64,7 @@ slow@8 loses on time
 claim@6 false result claim: 1-0 {White mates}
 EOF
 # Resigning is no fault.
-out=$(referee --first "$fake --style=a --seed=3" --second "$fake --style=b --seed=9 --fault=resign@8" \
+out=$(referee --first "$fake --style=a --seed=3 $done1" --second "$fake --style=b --seed=9 --fault=resign@8 $done1" \
   --name1 A --name2 B --games 1 --tc 40/2)
 [ $? -eq 0 ] && echo "$out" | grep -q '1-0 (B resigns)' || fail "resign: $out"
 # A bad time control is a usage error.

@@ -167,6 +167,7 @@ class Engine {
         const line = buf.slice(0, nl).replace(/\r$/, '');
         buf = buf.slice(nl + 1);
         log(this.label, '<', line);
+        this.spoke = true;
         this.events.push({ engine: this, type: 'line', text: line });
       }
     });
@@ -190,8 +191,10 @@ class Engine {
     if (!this.exited) this.proc.stdin.write(text + '\n');
   }
 
+  // SIGINT as xboard sends it before a move, but only to an engine that has
+  // printed something: one still starting up may not yet ignore the signal.
   interrupt() {
-    if (!this.exited && this.features.sigint !== '0') {
+    if (!this.exited && this.spoke && this.features.sigint !== '0') {
       log(this.label, '!', 'SIGINT');
       try { process.kill(this.proc.pid, 'SIGINT'); } catch (e) { /* already gone */ }
     }
