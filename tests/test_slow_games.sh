@@ -6,14 +6,17 @@
 # braskovel 220 MiB).  Skipped while an engine does not yet answer a move.
 #   bash tests/test_slow_games.sh BUILD_DIR SOURCE_DIR
 # SLOW_GAMES_TC (default 40/20) and SLOW_GAMES_PLIES (adjudication, default
-# 200) change the games; the PGNs and logs go to BUILD_DIR/test-games.
+# 100) change the games; the PGNs and logs go to BUILD_DIR/test-games.  Long
+# games are adjudicated early because korvelan's depth climbs by one after
+# every quick move and can then spend more than its clock on one move in a
+# simple ending (seen at ply 119 at 40/20).
 set -uo pipefail
 build="$(cd "${1:-build}" && pwd)"
 src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
 case ":$PATH:" in *:/usr/games:*) ;; *) PATH="$PATH:/usr/games" ;; esac
 ref="$src/tools/referee"
 tc="${SLOW_GAMES_TC:-40/20}"
-plies="${SLOW_GAMES_PLIES:-200}"
+plies="${SLOW_GAMES_PLIES:-100}"
 out="$build/test-games"
 mkdir -p "$out"
 

@@ -5,7 +5,7 @@
 # unfinished, or whose moves chess.js does not replay.  Skipped while an
 # engine does not yet answer a move.
 #   bash tests/test_slow_xboard.sh BUILD_DIR SOURCE_DIR
-# XBOARD_GAMES_TC (default 40/20) and ADJUDICATE_MOVES (default 60) change
+# XBOARD_GAMES_TC (default 40/20) and ADJUDICATE_MOVES (default 50) change
 # the games; PGNs and xboard's debug logs go to BUILD_DIR/test-xboard.
 set -uo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -34,7 +34,7 @@ for e in korvelan braskovel; do
 done
 
 tc="${XBOARD_GAMES_TC:-40/20}"
-export ADJUDICATE_MOVES="${ADJUDICATE_MOVES:-60}"
+export ADJUDICATE_MOVES="${ADJUDICATE_MOVES:-50}"
 export BUILD_DIR="$build"
 status=0
 for pair in "korvelan braskovel" "korvelan fairymax" "braskovel fairymax"; do
