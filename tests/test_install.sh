@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs into a temporary prefix and starts each installed engine the way
+# xboard would, through its engine-list entry, with a fresh home directory.
+set -euo pipefail
+build=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+
+for engine in korvelan braskovel; do
+  entry="$tmp/prefix/share/games/plugins/xboard/$engine.eng"
+  [ "$(sed -n 1p "$entry")" = "plugin spec 0.0" ] || { echo "bad entry $entry"; exit 1; }
+  command=$(sed -n 2p "$entry")
+  [ -x "$command" ] || { echo "entry command $command not executable"; exit 1; }
+  out=$(printf 'new\nquit\n' | HOME="$tmp/home" XDG_DATA_HOME= "$command")
+  expected=$'feature usermove=1\nfeature reuse=0'
+  [ "$out" = "$expected" ] || { echo "$engine printed: $out"; exit 1; }
+  dir="$tmp/home/.local/share/$engine"
+  for f in plansza1.txt k2.txt zapiswinbord.txt zapisparti.txt; do
+    [ -f "$dir/$f" ] || { echo "$engine: $dir/$f missing"; exit 1; }
+  done
+  [ "$(cat "$dir/zapiswinbord.txt")" = $'new\nquit' ] || { echo "$engine: log holds $(cat "$dir/zapiswinbord.txt")"; exit 1; }
+done
+echo "install ok"
