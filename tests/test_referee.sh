@@ -9,7 +9,7 @@ src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
 ref="$src/tools/referee"
 if ! command -v node >/dev/null || [ ! -f "$ref/node_modules/chess.js/package.json" ]; then
   echo "SKIPPED: node or the referee's npm packages are missing (source tools/deps.sh; install_deps)"
-  exit 0
+  exit 77
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -3,7 +3,7 @@
 # against fairymax, against the other engine and against itself.  Fails on
 # any illegal move, crash, protocol error, hang or loss on time, and when an
 # engine's peak resident memory over a game passes its limit (korvelan 16 MiB,
-# braskovel 220 MiB).  Skipped while an engine does not yet answer a move.
+# braskovel 220 MiB).  Skipped (status 77) when a tool it needs is not installed.
 #   bash tests/test_slow_games.sh BUILD_DIR SOURCE_DIR
 # SLOW_GAMES_TC (default 40/20) and SLOW_GAMES_PLIES (adjudication, default
 # 100) change the games; the PGNs and logs go to BUILD_DIR/test-games.  Long
@@ -22,11 +22,11 @@ mkdir -p "$out"
 
 if ! command -v node >/dev/null || [ ! -f "$ref/node_modules/chess.js/package.json" ]; then
   echo "SKIPPED: node or the referee's npm packages are missing (source tools/deps.sh; install_deps)"
-  exit 0
+  exit 77
 fi
 if ! command -v fairymax >/dev/null; then
   echo "SKIPPED: fairymax is not installed (source tools/deps.sh; install_deps)"
-  exit 0
+  exit 77
 fi
 files="$src/data/plansza1.txt"
 [ -f "$src/data/k2.txt" ] && files="$files,$src/data/k2.txt"
@@ -43,8 +43,8 @@ answers_a_move() {
 }
 for e in korvelan braskovel; do
   if [ ! -x "$build/$e" ] || ! answers_a_move "$e"; then
-    echo "SKIPPED: $e does not answer a move yet"
-    exit 0
+    echo "FAILED: $e did not answer the first move of a game"
+    exit 1
   fi
 done
 

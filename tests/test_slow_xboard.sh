@@ -2,8 +2,8 @@
 # Short matches under the real xboard front end (headless): korvelan against
 # braskovel and each against fairymax.  Fails on any game that xboard's PGN
 # shows lost by an invalid move, on time (crash or hang), by a false claim or
-# unfinished, or whose moves chess.js does not replay.  Skipped while an
-# engine does not yet answer a move.
+# unfinished, or whose moves chess.js does not replay.  Skipped (status 77)
+# when a tool it needs is not installed.
 #   bash tests/test_slow_xboard.sh BUILD_DIR SOURCE_DIR
 # XBOARD_GAMES_TC (default 40/20) and ADJUDICATE_MOVES (default 50) change
 # the games; PGNs and xboard's debug logs go to BUILD_DIR/test-xboard.
@@ -14,12 +14,12 @@ case ":$PATH:" in *:/usr/games:*) ;; *) PATH="$PATH:/usr/games" ;; esac
 for tool in node xboard xvfb-run fairymax; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is not installed (source tools/deps.sh; install_deps)"
-    exit 0
+    exit 77
   fi
 done
 if [ ! -f "$src/tools/referee/node_modules/chess.js/package.json" ]; then
   echo "SKIPPED: the referee's npm packages are missing (source tools/deps.sh; install_deps)"
-  exit 0
+  exit 77
 fi
 for e in korvelan braskovel; do
   dir=$(mktemp -d)
@@ -28,8 +28,8 @@ for e in korvelan braskovel; do
     timeout 15 "$build/$e" 2>/dev/null | grep -m1 '^move ')
   rm -rf "$dir"
   if [ -z "$answer" ]; then
-    echo "SKIPPED: $e does not answer a move yet"
-    exit 0
+    echo "FAILED: $e did not answer the first move of a game"
+    exit 1
   fi
 done
 
