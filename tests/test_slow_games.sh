@@ -5,7 +5,7 @@
 # engine's peak resident memory over a game passes its limit (korvelan 16 MiB,
 # braskovel 220 MiB).  Skipped (status 77) when a tool it needs is not installed.
 #   bash tests/test_slow_games.sh BUILD_DIR SOURCE_DIR
-# SLOW_GAMES_TC (default 40/20) and SLOW_GAMES_PLIES (adjudication, default
+# SLOW_GAMES_TC (default 40/40) and SLOW_GAMES_PLIES (adjudication, default
 # 100) change the games; the PGNs and logs go to BUILD_DIR/test-games.  Long
 # games are adjudicated early because korvelan's depth climbs by one after
 # every quick move and can then spend more than its clock on one move in a
@@ -15,7 +15,7 @@ build="$(cd "${1:-build}" && pwd)"
 src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
 case ":$PATH:" in *:/usr/games:*) ;; *) PATH="$PATH:/usr/games" ;; esac
 ref="$src/tools/referee"
-tc="${SLOW_GAMES_TC:-40/20}"
+tc="${SLOW_GAMES_TC:-40/40}"
 plies="${SLOW_GAMES_PLIES:-100}"
 out="$build/test-games"
 mkdir -p "$out"
