@@ -355,15 +355,7 @@ TEST_F(BookRoot, IllegalOrLateBookMoveIsIgnored) {
 
 TEST(BraskovelRoot, MoreRootMovesThanTheListHolds) {
   // 218 legal moves: the first 128 are searched.
-  set_position(
-      "...H...."
-      ".H....H."
-      "....H..."
-      "..H....W"
-      "H....H.."
-      "...H...."
-      ".H....Wp"
-      ".K.GGSSk");
+  set_position(MANY_MOVES);
   const Choice c = choose(true, 40);
   EXPECT_TRUE(c.moved);
   EXPECT_TRUE(position_is_ok());

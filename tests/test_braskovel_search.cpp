@@ -571,15 +571,7 @@ TEST(BraskovelSearch, PositionLeftAsFound) {
 
 TEST(BraskovelSearch, MoreMovesThanTheListsHold) {
   // 218 legal White moves: the lists keep 128 and the search stays inside.
-  set_position(
-      "...H...."
-      ".H....H."
-      "....H..."
-      "..H....W"
-      "H....H.."
-      "...H...."
-      ".H....Wp"
-      ".K.GGSSk");
+  set_position(MANY_MOVES);
   const Snapshot before = Snapshot::take();
   std::int32_t trasa[64] = {};
   Path path;

@@ -22,6 +22,17 @@ namespace searchb {
 
 using namespace braskovel;
 
+// A position where White has 218 legal moves, more than a list holds.
+inline const char* const MANY_MOVES =
+    "...H...."
+    ".H....H."
+    "....H..."
+    "..H....W"
+    "H....H.."
+    "...H...."
+    ".H....Wp"
+    ".K.GGSSk";
+
 // Everything a search starts from: zero hash tables, the key table of a
 // fixed seed, an empty key history, empty killer rows, node count 0.
 inline void fresh_state() {
