@@ -381,18 +381,15 @@ void engine_move(bool white) {
 }
 
 // Checks the text of a user's move on the board as it stands: four square
-// characters, the from-square holding one of the user's pieces and the
-// target neither one of them nor the engine's king (taking it would leave
-// a board without a king, which no routine can search).  length is the line's length as read: bytes beyond
-// it are left over from longer lines before and are no part of this one.
+// characters and a plausible move of the user's side.  length is the
+// line's length as read: bytes beyond it are left over from longer lines
+// before and are no part of this one.
 bool acceptable(const char* line, int length, bool white) {
   if (length < 13) return false;
   for (int i = 9; i <= 12; ++i)
     if (line[i] == '\0') return false;
   if (!is_square_text(line[9], line[10]) || !is_square_text(line[11], line[12])) return false;
-  const s8 from = square_of_text(line[9], line[10]), to = square_of_text(line[11], line[12]);
-  if (white) return is_white_piece(PL[from]) && !is_white_piece(PL[to]) && PL[to] != B_KING;
-  return is_black_piece(PL[from]) && !is_black_piece(PL[to]) && PL[to] != W_KING;
+  return plausible_user_move(square_of_text(line[9], line[10]), square_of_text(line[11], line[12]), white);
 }
 
 // "usermove": applies the user's move, records it, and lets the engine
@@ -400,10 +397,10 @@ bool acceptable(const char* line, int length, bool white) {
 void usermove(const char* line, int length) {
   const bool white = biale == USER;
   if (!acceptable(line, length, white)) {
-    const std::size_t length = std::strlen(line);
-    std::size_t end = length < 9 ? length : 9;
+    const std::size_t text_length = std::strlen(line);
+    std::size_t end = text_length < 9 ? text_length : 9;
     const std::size_t start = end;
-    while (end < length && line[end] != '\n' && line[end] != '\r') ++end;
+    while (end < text_length && line[end] != '\n' && line[end] != '\r') ++end;
     std::printf("Illegal move: %.*s\n", static_cast<int>(end - start), line + start);
     return;
   }

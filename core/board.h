@@ -80,6 +80,16 @@ inline void square_to_text(int square, char* out) {
   out[1] = static_cast<char>('0' + rank_of(square));
 }
 
+// True when a move received from the front end can be one of the side's:
+// a piece of its own on the from-square, and on the target neither one of
+// its own pieces nor the enemy king (taking a king would leave a board that
+// no routine can search).
+inline bool plausible_user_move(s8 from, s8 to, bool white) {
+  const s8 piece = PL[from], victim = PL[to];
+  if (white) return is_white_piece(piece) && !is_white_piece(victim) && victim != B_KING;
+  return is_black_piece(piece) && !is_black_piece(victim) && victim != W_KING;
+}
+
 // Fills PL with BORDER everywhere (start-up state before loading).
 void clear_board();
 // Puts the standard initial position on the playing squares and sets WYJ

@@ -516,14 +516,6 @@ void print_illegal(const char* line, int length) {
   std::printf("Illegal move: %.*s\n", n, t);
 }
 
-// A move the opponent can have played: a piece of its own on the from-square
-// and neither one of its own pieces nor the enemy king on the target.
-bool plausible(const UserMove& m, bool white) {
-  const s8 piece = PL[m.from], victim = PL[m.to];
-  if (white) return is_white_piece(piece) && !is_white_piece(victim) && victim != B_KING;
-  return is_black_piece(piece) && !is_black_piece(victim) && victim != W_KING;
-}
-
 // Index of the first list entry on square, or -1.
 int find_piece(const s8 (*list)[2], int count, s8 square) {
   for (int i = 0; i < count; ++i)
@@ -599,7 +591,7 @@ void opponent_black_move(const UserMove& um) {
 // made is answered "Illegal move" and changes nothing.
 void user_move(const char* line, int length, bool white) {
   UserMove um;
-  if (!parse_user_move(line, length, &um) || !plausible(um, white)) {
+  if (!parse_user_move(line, length, &um) || !plausible_user_move(um.from, um.to, white)) {
     print_illegal(line, length);
     return;
   }
