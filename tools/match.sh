@@ -31,10 +31,7 @@ engine_args() {
   local n=$1 name=$2 cmd files=
   case "$name" in
     korvelan|braskovel)
-      if [ ! -x "$build/$name" ]; then
-        cmake -S "$root" -B "$build" >/dev/null
-        cmake --build "$build" --target "$name" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
-      fi
+      [ -x "$build/$name" ] || BUILD_DIR="$build" bash "$root/tools/build-engines.sh" "$name"
       cmd="$build/$name"
       for f in "$root/data/plansza1.txt" "$root/data/k2.txt"; do
         [ -f "$f" ] && files="${files:+$files,}$f"

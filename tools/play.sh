@@ -12,6 +12,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
 install_deps
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target korvelan braskovel
+bash tools/build-engines.sh
 exec bash tools/match.sh "${1:-korvelan}" "${2:-braskovel}" "${3:-2}" "${4:-40/60}"

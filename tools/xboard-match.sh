@@ -59,10 +59,7 @@ engine_args() {
   local side=$1 name=$2 cmd dir="$out/$1" flag=${1:0:1}
   case "$name" in
     korvelan|braskovel)
-      if [ ! -x "$build/$name" ]; then
-        cmake -S "$root" -B "$build" >/dev/null
-        cmake --build "$build" --target "$name" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
-      fi
+      [ -x "$build/$name" ] || BUILD_DIR="$build" bash "$root/tools/build-engines.sh" "$name"
       cmd="$build/$name"
       for f in "$root/data/plansza1.txt" "$root/data/k2.txt"; do
         [ -f "$f" ] && cp "$f" "$dir/"
