@@ -1,5 +1,11 @@
 #include "korvelan/ocenapoz4.h"
 
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/geometry.h"
 #include "core/tables_a.h"
 
@@ -305,6 +311,42 @@ int endgame(const s8* pl, const s8 list[][2], int count, const s8* own, int own_
   return s;
 }
 
+// Most advanced pawn of each colour per file f = 1..8, from ranks 2 to 7:
+// pionb[f] the highest White pawn's square, pionc[f] the lowest Black
+// pawn's, 0 for none.  Runs at every evaluation, so with SSE2 it takes a
+// rank's eight files at once, without branches.
+inline void pawn_files(const s8* pl, s8* pionb, s8* pionc) {
+#if defined(__SSE2__)
+  const __m128i white = _mm_set1_epi8(W_PAWN);
+  const __m128i black = _mm_set1_epi8(B_PAWN);
+  const __m128i files = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0);
+  __m128i highest_white = _mm_setzero_si128();
+  __m128i lowest_black = _mm_setzero_si128();
+  __m128i black_seen = _mm_setzero_si128();
+  for (int a_file = 21; a_file <= 71; a_file += 10) {  // ranks 2 to 7, upwards
+    std::uint64_t bytes;
+    std::memcpy(&bytes, pl + a_file, 8);
+    const __m128i rank = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+    const __m128i squares = _mm_add_epi8(files, _mm_set1_epi8(static_cast<char>(a_file)));
+    const __m128i is_white = _mm_cmpeq_epi8(rank, white);
+    const __m128i first_black = _mm_andnot_si128(black_seen, _mm_cmpeq_epi8(rank, black));
+    highest_white = _mm_or_si128(_mm_andnot_si128(is_white, highest_white), _mm_and_si128(is_white, squares));
+    lowest_black = _mm_or_si128(lowest_black, _mm_and_si128(first_black, squares));
+    black_seen = _mm_or_si128(black_seen, first_black);
+  }
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pionb + 1), highest_white);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pionc + 1), lowest_black);
+#else
+  for (int f = 1; f <= 8; ++f)
+    for (int s = 20 + f; s <= 78; s += 10) {
+      if (pl[s] == W_PAWN)
+        pionb[f] = static_cast<s8>(s);
+      else if (pl[s] == B_PAWN && pionc[f] == 0)
+        pionc[f] = static_cast<s8>(s);
+    }
+#endif
+}
+
 }  // namespace
 
 bool otwartalinia(const s8* pl, int f) {
@@ -318,13 +360,7 @@ int OCPOZ(const s8* pl, const s8 bp[][2], const s8 cp[][2]) {
   // the neighbour-file tests of the a- and h-files read "no pawn".
   s8 pionb[10] = {};
   s8 pionc[10] = {};
-  for (int f = 1; f <= 8; ++f)
-    for (int s = 20 + f; s <= 78; s += 10) {
-      if (pl[s] == W_PAWN)
-        pionb[f] = static_cast<s8>(s);
-      else if (pl[s] == B_PAWN && pionc[f] == 0)
-        pionc[f] = static_cast<s8>(s);
-    }
+  pawn_files(pl, pionb, pionc);
   const int krolb = bp[KROLB][1];
   const int krolc = cp[KROLC][1];
 
