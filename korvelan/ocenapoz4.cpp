@@ -149,8 +149,19 @@ bool diagonals_blocked(const s8* pl, int a) {
 // Both neighbours on the rank are non-empty (the border counts).
 inline bool sides_blocked(const s8* pl, int a) { return pl[a - 1] != EMPTY && pl[a + 1] != EMPTY; }
 
+// File of each square 0 .. 99 (a square's number mod 10), read from a
+// table: the evaluation asks it for nearly every piece.
+struct FileTable {
+  s8 of[100] = {};
+  constexpr FileTable() {
+    for (int s = 0; s < 100; ++s) of[s] = static_cast<s8>(s % 10);
+  }
+};
+constexpr FileTable FILES;
+inline int file(int a) { return FILES.of[a]; }
+
 inline int file_distance(int a, int b) {
-  const int d = a % 10 - b % 10;
+  const int d = file(a) - file(b);
   return d < 0 ? -d : d;
 }
 
@@ -175,7 +186,7 @@ int opening(const s8* pl, const s8 list[][2], int count, const s8* own) {
         s += C::PDEB[a];
         if (backward<C>(pl, a)) s -= 15;
         if (defended<C>(pl, a)) s += C::rank(a) - 1;
-        if (a != own[a % 10]) s -= 10;
+        if (a != own[file(a)]) s -= 10;
         break;
       case C::KNIGHT:
         s += SDEB[a] + contact<C>(pl, a, {-2, 1, 2, 1});
@@ -221,7 +232,7 @@ int middle(const s8* pl, const s8 list[][2], int count, const s8* own, const s8*
   for (int i = 0; i < count; ++i) {
     const s8 code = list[i][0];
     const int a = list[i][1];
-    const int f = a % 10;
+    const int f = file(a);
     switch (code) {
       case C::KING:
         s += C::KSROD[a];
@@ -270,13 +281,17 @@ int middle(const s8* pl, const s8 list[][2], int count, const s8* own, const s8*
 }
 
 // Endgame terms of one side, in its favour; arguments as for middle().
+// A file is open (otwartalinia) exactly when neither side has a pawn on
+// it, since no pawn ever stands on the first or last rank: own and enemy
+// answer that without a scan.
 template <class C>
-int endgame(const s8* pl, const s8 list[][2], int count, const s8* own, int own_king, int enemy_king) {
+int endgame(const s8* pl, const s8 list[][2], int count, const s8* own, const s8* enemy, int own_king,
+            int enemy_king) {
   int s = C::mobility() / 2;
   for (int i = 0; i < count; ++i) {
     const s8 code = list[i][0];
     const int a = list[i][1];
-    const int f = a % 10;
+    const int f = file(a);
     switch (code) {
       case C::KING:
         s += KKONC[a];
@@ -297,11 +312,11 @@ int endgame(const s8* pl, const s8 list[][2], int count, const s8* own, int own_
         break;
       case C::ROOK:
         s += WKONC[a];
-        if (otwartalinia(pl, f)) s += 5;
+        if (own[f] == 0 && enemy[f] == 0) s += 5;
         s += rook_pair_rightwards<C>(pl, a) + rook_pair_upwards<C>(pl, a);
         break;
       case C::QUEEN:
-        if (otwartalinia(pl, f)) s += 2;
+        if (own[f] == 0 && enemy[f] == 0) s += 2;
         s += HKONC[a];
         break;
       default:  // captured entry
@@ -369,8 +384,8 @@ int OCPOZ(const s8* pl, const s8 bp[][2], const s8 cp[][2]) {
   if (STANC == 0) cena -= opening<Black>(pl, cp, ILC, pionc);
   if (STANB == 1) cena += middle<White>(pl, bp, ILB, pionb, pionc, krolb, krolc);
   if (STANC == 1) cena -= middle<Black>(pl, cp, ILC, pionc, pionb, krolc, krolb);
-  if (STANB == 2) cena += endgame<White>(pl, bp, ILB, pionb, krolb, krolc);
-  if (STANC == 2) cena -= endgame<Black>(pl, cp, ILC, pionc, krolc, krolb);
+  if (STANB == 2) cena += endgame<White>(pl, bp, ILB, pionb, pionc, krolb, krolc);
+  if (STANC == 2) cena -= endgame<Black>(pl, cp, ILC, pionc, pionb, krolc, krolb);
   return cena;
 }
 
