@@ -9,7 +9,7 @@
 
 #include "braskovel/gen15.h"
 #include "braskovel/ocenapoz4.h"
-#include "core/move_list.h"
+#include "core/node_lists.h"
 #include "core/random.h"
 
 namespace braskovel {

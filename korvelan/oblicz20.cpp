@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/move_list.h"
+#include "core/node_lists.h"
 
 namespace korvelan {
 

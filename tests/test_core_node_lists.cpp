@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/move_list.h"
+#include "core/node_lists.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ std::vector<RUCH> numbered(int n) {
   return v;
 }
 
-TEST(MoveList, FindMoveGivesTheFirstMatchFromTheStartOnward) {
+TEST(NodeLists, FindMoveGivesTheFirstMatchFromTheStartOnward) {
   std::vector<RUCH> list = numbered(40);
   list[33] = list[21];  // a later copy of move 21
   const struct {
@@ -42,7 +42,7 @@ TEST(MoveList, FindMoveGivesTheFirstMatchFromTheStartOnward) {
   EXPECT_EQ(find_move(list.data(), 0, 40, RUCH{6, 35}), 40);
 }
 
-TEST(MoveList, AppendMovesStopsAtTheCapacity) {
+TEST(NodeLists, AppendMovesStopsAtTheCapacity) {
   const std::vector<RUCH> more = numbered(10);
   RUCH list[12] = {};
   EXPECT_EQ(append_moves(list, 4, 12, more.data(), 10), 12);
