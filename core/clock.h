@@ -26,8 +26,9 @@ constexpr unsigned GUARD_POLL_PERIOD = 1024;
 // Monotonic time in milliseconds from an arbitrary start; tests replace it.
 extern long (*monotonic_ms)();
 
-// Arms the guard for a move choice with clock hundredths left; a clock of
-// zero or less disarms it.  Either way the guard is untripped afterwards.
+// Arms the guard for a move choice with clock hundredths left: it trips
+// (clock - GUARD_RESERVE) / 2 hundredths from now, and at once when the
+// clock holds no more than the reserve.  A clock of zero or less disarms it.
 void arm_guard(long clock);
 // Disarms and untrips the guard (end of a move choice).
 void disarm_guard();
