@@ -592,3 +592,114 @@ TEST(Root, ExpectedAnswersComeFirstAndABetterLaterMoveIsSearchedAgain) {
     for (std::size_t i = 0; i < third; ++i) EXPECT_LT(std::stoi(lines[i].substr(2)), 0) << lines[i];
   }
 }
+
+namespace {
+
+// A monotonic clock for the clock guard that stands still until the root
+// has begun its root move jump_at (never when -1), then jumps far ahead,
+// so that the guard trips at its next reading.  The killers as they were
+// at that reading are kept.
+long guard_ms = 0;
+int jump_at = -1;
+const stan_korzenia* guarded = nullptr;
+RUCH killers_at_trip[2][KILLER_ROWS][KILLER_SLOTS];
+void keep_killers() {
+  std::memcpy(killers_at_trip[0], KILB, sizeof KILB);
+  std::memcpy(killers_at_trip[1], KILC, sizeof KILC);
+}
+long jumping_clock() {
+  if (guard_ms == 0 && jump_at >= 0 && guarded->korzen.nast[jump_at] != nullptr) {
+    guard_ms = 1000000000;
+    keep_killers();
+  }
+  return guard_ms;
+}
+
+}  // namespace
+
+// The clock guard cuts the search short.  The stored answers put a2a3 and
+// b2b3 in front of the knight's capture of the queen, so the best finished
+// root move differs from the first of the list: with no move finished
+// (nothing beyond the reserve, or a trip inside the first root move) a2a3
+// is played, after four root moves the capture.  The board is restored,
+// the tree freed, no killer changes after the trip, the record shows the
+// depth searched and the stored answers are cleared.
+TEST(Root, ClockGuardPlaysTheBestFinishedRootMove) {
+  const std::string p =
+      "......k."
+      "ppp..ppp"
+      "........"
+      "....h..."
+      "........"
+      ".....S.."
+      "PPP..PPP"
+      "......K.";
+  struct Case {
+    long clock;
+    int jump_at;
+    const char* move;
+    bool trips;
+    bool none_finished;  // the record then shows score 0
+  };
+  const Case cases[] = {
+      {5, -1, "a2a3", true, true},
+      {10000, 0, "a2a3", true, true},
+      {10000, 3, "f3e5", true, false},
+      {10000, -1, "f3e5", false, false},
+  };
+  long (*saved)() = monotonic_ms;
+  monotonic_ms = jumping_clock;
+  for (const Case& c : cases) {
+    for (bool white : {true, false}) {
+      const std::string where = std::to_string(c.clock) + " " + std::to_string(c.jump_at) + (white ? " White" : " Black");
+      const std::string diagram = white ? p : flip_diagram(p);
+      const std::string move = white ? c.move : flip_move_text(c.move);
+      // The position the move should leave.
+      set_position(diagram);
+      s8 z[FULL_RECORD];
+      const s8 from = square_of_text(move[0], move[1]), to = square_of_text(move[2], move[3]);
+      for (int i = 0; i < 16; ++i)
+        if ((white ? BP : CP)[i][1] == from) white ? ZROBRUCHB(z, static_cast<s8>(i), to) : ZROBRUCHC(z, static_cast<s8>(i), to);
+      const Snapshot after = Snapshot::take();
+
+      set_position(diagram);
+      stan_korzenia& st = white ? KORZENB : KORZENC;
+      const s8 last[2] = {static_cast<s8>(white ? 77 : 27), static_cast<s8>(white ? 67 : 37)};
+      const int home = white ? 20 : 70, step = white ? 10 : -10;
+      std::memset(st.tablica1, 0, sizeof st.tablica1);
+      std::memset(st.tablica2, 0, sizeof st.tablica2);
+      std::memcpy(white ? OSTRUCHC : OSTRUCHB, last, 2);
+      std::memcpy(st.tablica1[0], last, 2);
+      for (int j = 0; j < 2; ++j) {
+        st.tablica2[0][j][0] = static_cast<s8>(home + 1 + j);
+        st.tablica2[0][j][1] = static_cast<s8>(home + 1 + j + step);
+      }
+      (white ? TB : TC) = c.clock;
+      guard_ms = 0;
+      jump_at = c.jump_at;
+      guarded = &st;
+      keep_killers();
+      search_test::use_stepping_clock(800);
+      RecordCapture rec;
+      const long live = wezel::zywe;
+      std::string printed;
+      EXPECT_EQ(choose(white, 7, &printed), move) << where;
+      EXPECT_TRUE(Snapshot::take() == after) << where;
+      EXPECT_EQ(wezel::zywe, live) << where;
+      for (int i = 0; i < WEZEL_CAPACITY; ++i) ASSERT_EQ(st.korzen.nast[i], nullptr) << where;
+      const std::string record = "7 " + move + (c.none_finished ? " 0 " : " ");
+      EXPECT_EQ(rec.text().substr(0, record.size()), record) << where;
+      // The time rule lowers the next depth: 8 seconds against a target of 0.93.
+      EXPECT_EQ(st.n, 6) << where;
+      const bool all_lines = printed.find("(18/18) KORVELAN") != std::string::npos;
+      EXPECT_EQ(all_lines, !c.trips) << where << "\n" << printed;
+      if (!c.trips) continue;
+      EXPECT_EQ(std::memcmp(killers_at_trip[0], KILB, sizeof KILB), 0) << where;
+      EXPECT_EQ(std::memcmp(killers_at_trip[1], KILC, sizeof KILC), 0) << where;
+      for (int i = 0; i < 120; ++i) ASSERT_TRUE(st.tablica1[i][0] == 0 && st.tablica2[0][i][0] == 0) << where;
+      if (c.clock <= GUARD_RESERVE) EXPECT_EQ(printed, white ? "7 -12000 1 1 (1/18) KORVELAN\n" : "7 -12000 1 1(1/18) KORVELAN\n");
+    }
+  }
+  monotonic_ms = saved;
+  disarm_guard();
+}
