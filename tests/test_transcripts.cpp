@@ -1,0 +1,115 @@
+// The first move of both engines from a few positions, with a clock far
+// larger than the search needs, against transcripts kept in
+// tests/transcripts: every thinking line, the move and the game record
+// must stay as they are.  Clock readings (engine B's time field, the
+// record's seconds) are masked.  Engine B's deepening stops by the clock,
+// and its keys come from a time seed, so only its iterations up to
+// depth 6, which no clock and no key collision has been seen to change,
+// are compared, unless a mate ends the search by itself.
+//
+// TRANSCRIPT_FROM=DIR rewrites the transcripts from the engines in the
+// build directory DIR instead of comparing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/engine_session.h"
+
+namespace {
+
+struct Session {
+  const char* name;    // transcript file stem
+  const char* engine;  // korvelan or braskovel
+  const char* position;  // plansza1.txt: 64 squares, rank 8 first, and the four numbers
+  const char* book;    // k2.txt, or nullptr for none
+  const char* input;
+  bool whole;          // engine B: the search ends by itself, compare all of it
+};
+
+constexpr const char* kStart = "wsghkgswpppppppp................................PPPPPPPPWSGHKGSW 3 3 0 0";
+// Closed Ruy Lopez after 8.c3 O-O, White to move.
+constexpr const char* kRuy = "w.gh.wk...p.gppp" "p.sp.s...p..p..." "....P....GP..S.." "PP.P.PPPWSGHW.K. 0 0 0 0";
+// Rook and pawn against rook.
+constexpr const char* kRook = "......k........." "....K.......P..." "................" "w..............W 0 0 0 0";
+// King, knight and pawn against king and knight.
+constexpr const char* kKnights = "........" ".....k.." "...s...." "........" "....P..." "..S....." "....K..." "........ 0 0 0 0";
+// White mates in two with the rooks.
+constexpr const char* kMate = "....k..." "........" "........" "........" "........" "........" ".W......" "W...K... 0 0 0 0";
+
+const Session kSessions[] = {
+    // Engine A plays Black after "new": its first move at depth 9 (clock
+    // above 600 s) or 8.
+    {"korvelan-start-e2e4", "korvelan", kStart, nullptr, "xboard\nnew\ntime 100000\nusermove e2e4\nquit\n", true},
+    {"korvelan-ruy-d2d4", "korvelan", kRuy, nullptr, "xboard\nnew\ntime 30000\nusermove d2d4\nquit\n", true},
+    {"korvelan-rook-e6f6", "korvelan", kRook, nullptr, "xboard\nnew\ntime 30000\nusermove e6f6\nquit\n", true},
+    // Engine A as White: its first move from the book sets no clock, the
+    // second is searched at depth 7 with the clock set in between.
+    {"korvelan-white-book", "korvelan", kStart, "e2e4e7e5\n",
+     "xboard\nnew\nwhite\ntime 100000\nusermove e7e5\nquit\n", true},
+    {"braskovel-start-e2e4", "braskovel", kStart, nullptr, "xboard\nnew\ntime 1000000\nusermove e2e4\n", false},
+    {"braskovel-ruy-white", "braskovel", kRuy, nullptr, "xboard\nnew\nwhite\ntime 1000000\ngo\n", false},
+    {"braskovel-knights-white", "braskovel", kKnights, nullptr, "xboard\nnew\nwhite\ntime 1000000\ngo\n", false},
+    {"braskovel-mate-white", "braskovel", kMate, nullptr, "xboard\nnew\nwhite\ntime 1000000\ngo\nquit\n", true},
+};
+
+// Engine B's deepest iteration compared when its search is cut off.
+constexpr int kDeepestCompared = 6;
+// Seconds engine B is given before it is stopped; its iterations up to
+// kDeepestCompared take well under one.
+constexpr double kCutOffSeconds = 4;
+
+// The output and the record with the clock readings masked.
+std::string normalised(const Session& s, const engine_session::Result& r) {
+  static const std::regex seconds(R"(\b\d+\.\d\b)");
+  static const std::regex thinking(R"(^(\d+) (-?\d+) \d+ (.*)$)");
+  std::ostringstream out;
+  std::istringstream lines(r.out);
+  std::string line;
+  const bool b = std::string(s.engine) == "braskovel";
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (b && std::regex_match(line, m, thinking)) {
+      if (!s.whole && std::stoi(m[1]) > kDeepestCompared) break;
+      line = m[1].str() + " " + m[2].str() + " T " + m[3].str();
+    }
+    out << line << "\n";
+  }
+  if (s.whole) {
+    const auto record = r.files.find("zapisparti.txt");
+    out << "--- zapisparti.txt\n"
+        << std::regex_replace(record == r.files.end() ? std::string() : record->second, seconds, "T") << "\n";
+  }
+  return out.str();
+}
+
+std::string run(const Session& s, const std::string& build) {
+  engine_session::Options options;
+  options.files["plansza1.txt"] = std::string(s.position) + "\n";
+  if (s.book != nullptr) options.files["k2.txt"] = s.book;
+  options.timeout_seconds = s.whole ? 120 : kCutOffSeconds;
+  return normalised(s, engine_session::run(build + "/" + s.engine, s.input, options));
+}
+
+std::string transcript_path(const Session& s) {
+  return std::string(SOURCE_DIR) + "/tests/transcripts/" + s.name + ".txt";
+}
+
+TEST(Transcripts, FirstMoveWithAmpleTimeIsUnchanged) {
+  const char* from = std::getenv("TRANSCRIPT_FROM");
+  for (const Session& s : kSessions) {
+    if (from != nullptr) {
+      engine_session::write_file(transcript_path(s), run(s, from));
+      continue;
+    }
+    const std::string expected = engine_session::read_file(transcript_path(s));
+    ASSERT_FALSE(expected.empty()) << s.name;
+    EXPECT_EQ(run(s, BUILD_DIR), expected) << s.name;
+  }
+}
+
+}  // namespace
