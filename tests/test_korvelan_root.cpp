@@ -658,8 +658,11 @@ TEST(Root, ClockGuardPlaysTheBestFinishedRootMove) {
       set_position(diagram);
       s8 z[FULL_RECORD];
       const s8 from = square_of_text(move[0], move[1]), to = square_of_text(move[2], move[3]);
-      for (int i = 0; i < 16; ++i)
-        if ((white ? BP : CP)[i][1] == from) white ? ZROBRUCHB(z, static_cast<s8>(i), to) : ZROBRUCHC(z, static_cast<s8>(i), to);
+      for (s8 i = 0; i < 16; ++i) {
+        if ((white ? BP : CP)[i][1] != from) continue;
+        if (white) ZROBRUCHB(z, i, to);
+        else ZROBRUCHC(z, i, to);
+      }
       const Snapshot after = Snapshot::take();
 
       set_position(diagram);
@@ -697,7 +700,9 @@ TEST(Root, ClockGuardPlaysTheBestFinishedRootMove) {
       EXPECT_EQ(std::memcmp(killers_at_trip[0], KILB, sizeof KILB), 0) << where;
       EXPECT_EQ(std::memcmp(killers_at_trip[1], KILC, sizeof KILC), 0) << where;
       for (int i = 0; i < 120; ++i) ASSERT_TRUE(st.tablica1[i][0] == 0 && st.tablica2[0][i][0] == 0) << where;
-      if (c.clock <= GUARD_RESERVE) EXPECT_EQ(printed, white ? "7 -12000 1 1 (1/18) KORVELAN\n" : "7 -12000 1 1(1/18) KORVELAN\n");
+      if (c.clock <= GUARD_RESERVE) {
+        EXPECT_EQ(printed, white ? "7 -12000 1 1 (1/18) KORVELAN\n" : "7 -12000 1 1(1/18) KORVELAN\n");
+      }
     }
   }
   monotonic_ms = saved;

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -63,26 +62,50 @@ constexpr int kDeepestCompared = 6;
 // kDeepestCompared take well under one.
 constexpr double kCutOffSeconds = 4;
 
+// Whether a word is a time in seconds and tenths ("12.3").
+bool is_seconds(const std::string& word) {
+  const std::size_t dot = word.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 2 != word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (i != dot && (word[i] < '0' || word[i] > '9')) return false;
+  return true;
+}
+
+// The record with its times in seconds and tenths masked.
+std::string masked_record(const std::string& record) {
+  std::string out, word;
+  for (char c : record + '\n') {
+    if (c != ' ' && c != '\n') {
+      word += c;
+      continue;
+    }
+    out += is_seconds(word) ? "T" : word;
+    out += c;
+    word.clear();
+  }
+  out.pop_back();
+  return out;
+}
+
 // The output and the record with the clock readings masked.
 std::string normalised(const Session& s, const engine_session::Result& r) {
-  static const std::regex seconds(R"(\b\d+\.\d\b)");
-  static const std::regex thinking(R"(^(\d+) (-?\d+) \d+ (.*)$)");
   std::ostringstream out;
   std::istringstream lines(r.out);
   std::string line;
   const bool b = std::string(s.engine) == "braskovel";
   while (std::getline(lines, line)) {
-    std::smatch m;
-    if (b && std::regex_match(line, m, thinking)) {
-      if (!s.whole && std::stoi(m[1]) > kDeepestCompared) break;
-      line = m[1].str() + " " + m[2].str() + " T " + m[3].str();
+    // Engine B's thinking line: depth, score, time, then the rest.
+    int depth, score, rest = 0;
+    unsigned long time;
+    if (b && std::sscanf(line.c_str(), "%d %d %lu %n", &depth, &score, &time, &rest) == 3 && rest > 0) {
+      if (!s.whole && depth > kDeepestCompared) break;
+      line = std::to_string(depth) + " " + std::to_string(score) + " T " + line.substr(rest);
     }
     out << line << "\n";
   }
   if (s.whole) {
     const auto record = r.files.find("zapisparti.txt");
-    out << "--- zapisparti.txt\n"
-        << std::regex_replace(record == r.files.end() ? std::string() : record->second, seconds, "T") << "\n";
+    out << "--- zapisparti.txt\n" << masked_record(record == r.files.end() ? std::string() : record->second) << "\n";
   }
   return out.str();
 }
