@@ -3,9 +3,9 @@
 // tests/transcripts: every thinking line, the move and the game record
 // must stay as they are.  Clock readings (engine B's time field, the
 // record's seconds) are masked.  Engine B's deepening stops by the clock,
-// and its keys come from a time seed, so only its iterations up to
-// depth 6, which no clock and no key collision has been seen to change,
-// are compared, unless a mate ends the search by itself.
+// so only its iterations up to depth 6 are compared, unless a mate ends the
+// search by itself; and as its keys come from a time seed, a rare hash
+// collision can change its node counts from depth 6 on, which are masked.
 //
 // TRANSCRIPT_FROM=DIR rewrites the transcripts from the engines in the
 // build directory DIR instead of comparing.
@@ -56,8 +56,10 @@ const Session kSessions[] = {
     {"braskovel-mate-white", "braskovel", kMate, nullptr, "xboard\nnew\nwhite\ntime 1000000\ngo\nquit\n", true},
 };
 
-// Engine B's deepest iteration compared when its search is cut off.
+// Engine B's deepest iteration compared when its search is cut off, and
+// the deepest whose node counts are compared.
 constexpr int kDeepestCompared = 6;
+constexpr int kDeepestCounted = 5;
 // Seconds engine B is given before it is stopped; its iterations up to
 // kDeepestCompared take well under one.
 constexpr double kCutOffSeconds = 4;
@@ -71,16 +73,21 @@ bool is_seconds(const std::string& word) {
   return true;
 }
 
-// The record with its times in seconds and tenths masked.
-std::string masked_record(const std::string& record) {
+// The record with its times in seconds and tenths masked, and the node
+// count that engine B writes after the time of its White entries (it
+// varies with the keys).
+std::string masked_record(const std::string& record, bool nodes) {
   std::string out, word;
+  bool after_time = false;
   for (char c : record + '\n') {
     if (c != ' ' && c != '\n') {
       word += c;
       continue;
     }
-    out += is_seconds(word) ? "T" : word;
+    const bool time = is_seconds(word);
+    out += time ? "T" : after_time && !word.empty() ? "N" : word;
     out += c;
+    after_time = nodes && time && c == ' ';
     word.clear();
   }
   out.pop_back();
@@ -94,18 +101,19 @@ std::string normalised(const Session& s, const engine_session::Result& r) {
   std::string line;
   const bool b = std::string(s.engine) == "braskovel";
   while (std::getline(lines, line)) {
-    // Engine B's thinking line: depth, score, time, then the rest.
+    // Engine B's thinking line: depth, score, time, nodes, then the rest.
     int depth, score, rest = 0;
-    unsigned long time;
-    if (b && std::sscanf(line.c_str(), "%d %d %lu %n", &depth, &score, &time, &rest) == 3 && rest > 0) {
+    unsigned long time, nodes;
+    if (b && std::sscanf(line.c_str(), "%d %d %lu %lu %n", &depth, &score, &time, &nodes, &rest) == 4 && rest > 0) {
       if (!s.whole && depth > kDeepestCompared) break;
-      line = std::to_string(depth) + " " + std::to_string(score) + " T " + line.substr(rest);
+      const std::string counted = depth <= kDeepestCounted ? std::to_string(nodes) : "N";
+      line = std::to_string(depth) + " " + std::to_string(score) + " T " + counted + " " + line.substr(rest);
     }
     out << line << "\n";
   }
   if (s.whole) {
     const auto record = r.files.find("zapisparti.txt");
-    out << "--- zapisparti.txt\n" << masked_record(record == r.files.end() ? std::string() : record->second) << "\n";
+    out << "--- zapisparti.txt\n" << masked_record(record == r.files.end() ? std::string() : record->second, b) << "\n";
   }
   return out.str();
 }
