@@ -56,10 +56,8 @@ void arm_guard(long clock) {
   guard_detail::armed = clock > 0;
   if (!guard_detail::armed) return;
   const long spare = clock > GUARD_RESERVE ? clock - GUARD_RESERVE : 0;
-  // Half of the spare hundredths, in milliseconds; with nothing to spare
-  // the move is made without a search.
+  // Half of the spare hundredths, in milliseconds.
   deadline_ms = monotonic_ms() + spare * 5;
-  guard_detail::tripped = spare == 0;
 }
 
 void disarm_guard() {

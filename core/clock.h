@@ -18,8 +18,10 @@ extern long (*time_of_day)();
 // the clock holds beyond GUARD_RESERVE, and stays tripped until it is armed
 // or disarmed again; the searches then unwind at once.
 
-// Hundredths kept back for the front end's own lag.
-constexpr long GUARD_RESERVE = 10;
+// Hundredths kept back: with no more than this on the clock every move is
+// made within one poll period, so that the front end's lag of each move,
+// tens of milliseconds on a loaded machine, is paid for some tens of moves.
+constexpr long GUARD_RESERVE = 100;
 // Polls between two readings of the clock (a power of two).
 constexpr unsigned GUARD_POLL_PERIOD = 1024;
 
@@ -27,8 +29,9 @@ constexpr unsigned GUARD_POLL_PERIOD = 1024;
 extern long (*monotonic_ms)();
 
 // Arms the guard for a move choice with clock hundredths left: it trips
-// (clock - GUARD_RESERVE) / 2 hundredths from now, and at once when the
-// clock holds no more than the reserve.  A clock of zero or less disarms it.
+// (clock - GUARD_RESERVE) / 2 hundredths from now, and at its first reading
+// when the clock holds no more than the reserve.  A clock of zero or less
+// disarms it.  Either way the guard is untripped afterwards.
 void arm_guard(long clock);
 // Disarms and untrips the guard (end of a move choice).
 void disarm_guard();

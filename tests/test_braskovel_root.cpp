@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "braskovel/bib4.h"
-#include "braskovel/gen15.h"
 #include "core/book.h"
 #include "core/clock.h"
 #include "core/records.h"
@@ -358,8 +357,9 @@ TEST_F(BookRoot, IllegalOrLateBookMoveIsIgnored) {
 
 // A monotonic clock for the clock guard that stands still until the root
 // iteration of depth jump_depth (never when 0) has begun, then jumps far
-// ahead, so that the guard trips at its next reading.  A sum over both
-// hash tables and the killer rows as they were at that reading are kept.
+// ahead, so that the guard trips at its next reading.  A sum over both hash
+// tables and the killer rows are kept at every reading up to the one that
+// trips the guard.
 long guard_ms = 0;
 int jump_depth = 0;
 std::uint64_t tables_sum() {
@@ -371,15 +371,12 @@ std::uint64_t tables_sum() {
 }
 std::uint64_t sum_at_trip;
 RUCH killers_at_trip[2][KILLER_ROWS][KILLER_SLOTS];
-void keep_tables() {
-  sum_at_trip = tables_sum();
-  std::memcpy(killers_at_trip[0], KILB, sizeof KILB);
-  std::memcpy(killers_at_trip[1], KILC, sizeof KILC);
-}
 long jumping_clock() {
-  if (guard_ms == 0 && jump_depth > 0 && PLY >= jump_depth) {
-    guard_ms = 1000000000;
-    keep_tables();
+  if (guard_ms == 0 && jump_depth > 0 && PLY >= jump_depth) guard_ms = 1000000000;
+  if (!guard_tripped()) {
+    sum_at_trip = tables_sum();
+    std::memcpy(killers_at_trip[0], KILB, sizeof KILB);
+    std::memcpy(killers_at_trip[1], KILC, sizeof KILC);
   }
   return guard_ms;
 }
@@ -393,12 +390,11 @@ std::string first_move(std::string text) {
   return squares + text.substr(to, 2);
 }
 
-// The clock guard cuts the deepening short.  With nothing beyond the
-// reserve no iteration finishes and the first root move in generation
-// order is played without a thinking line; a trip inside an iteration
-// plays the move of the last finished one, whatever the lines of the
-// unfinished iteration showed.  The board is the one after the move, and
-// neither the hash tables nor the killer rows change after the trip.
+// The clock guard cuts the deepening short, with nothing beyond the
+// reserve on the clock (the first reading trips it) or in the iteration of
+// depth 6: the move of the last finished iteration is played, whatever the
+// lines of the unfinished one showed, and it is made on the board; neither
+// the hash tables nor the killer rows change after the trip.
 TEST(BraskovelRoot, ClockGuardPlaysTheLastFinishedIteration) {
   long (*saved)() = monotonic_ms;
   monotonic_ms = jumping_clock;
@@ -408,50 +404,31 @@ TEST(BraskovelRoot, ClockGuardPlaysTheLastFinishedIteration) {
       set_position(START, 3, 3, 0, 0, 35);
       guard_ms = 0;
       jump_depth = depth;
-      keep_tables();
       const Snapshot before = Snapshot::take();
-      // The first move in generation order: no captures here.
-      RUCH quiet[ROZMIARLISTY], captures[ROZMIARLISTY];
-      int n = 0;
-      if (white) SUPERRUCHYB(PL, BP, quiet, captures, WYJ, &n);
-      else SUPERRUCHYC(PL, CP, quiet, captures, WYJ, &n);
-      ASSERT_EQ(n, 0);
-      char first[4];
-      square_to_text((white ? BP : CP)[quiet[0].nr][1], first);
-      square_to_text(quiet[0].napole, first + 2);
       zapisparti = std::tmpfile();
-      const Choice c = choose(white, depth == 0 ? 5 : 1000000);
+      const Choice c = choose(white, depth == 0 ? GUARD_RESERVE / 2 : 1000000);
       std::fflush(zapisparti);
       std::rewind(zapisparti);
       char record[64] = "";
-      std::fgets(record, sizeof record, zapisparti);
+      ASSERT_NE(std::fgets(record, sizeof record, zapisparti), nullptr);
       close_game_record();
       ASSERT_TRUE(c.moved) << where;
       EXPECT_EQ(sum_at_trip, tables_sum()) << where;
       EXPECT_EQ(std::memcmp(killers_at_trip[0], KILB, sizeof KILB), 0) << where;
       EXPECT_EQ(std::memcmp(killers_at_trip[1], KILC, sizeof KILC), 0) << where;
-      std::string expected;
-      int score = 0;
-      if (depth == 0) {
-        EXPECT_EQ(c.out, "") << where;
-        expected.assign(first, 4);
-      } else {
-        // PLY stays at the depth of the iteration cut short.
-        const int cut = PLY;
-        EXPECT_GE(cut, depth) << where;
-        const Thought* last = nullptr;
-        for (const Thought& t : c.thoughts) {
-          EXPECT_LE(t.depth, cut) << where;
-          if (t.depth == cut - 1) last = &t;
-        }
-        ASSERT_NE(last, nullptr) << where;
-        expected = first_move(last->text);
-        score = last->score;
+      // PLY stays at the depth of the iteration cut short.
+      const int cut = PLY;
+      EXPECT_GE(cut, depth) << where;
+      const Thought* last = nullptr;
+      for (const Thought& t : c.thoughts) {
+        EXPECT_LE(t.depth, cut) << where;
+        if (t.depth == cut - 1) last = &t;
       }
+      ASSERT_NE(last, nullptr) << where;
+      const std::string expected = first_move(last->text);
       EXPECT_EQ(c.move, expected) << where;
-      const std::string entry = "19 " + expected + " " + std::to_string(score) + " ";
+      const std::string entry = "19 " + expected + " " + std::to_string(last->score) + " ";
       EXPECT_EQ(std::string(record).substr(0, entry.size()), entry) << where;
-      // The move made on the board is the move played.
       const s8 from = square_of_text(expected[0], expected[1]), to = square_of_text(expected[2], expected[3]);
       EXPECT_EQ(PL[from], EMPTY) << where;
       EXPECT_EQ(PL[to], before.position.pl[from]) << where;

@@ -51,13 +51,13 @@ TEST(ClockGuard, TripsAtHalfTheClockBeyondTheReserve) {
     bool trips;
   };
   const Case cases[] = {
-      {1010, 4999, false},  // deadline (1010 - 10) / 2 hundredths = 5000 ms
-      {1010, 5000, true},
-      {30, 99, false},      // 100 ms
-      {30, 100, true},
-      {11, 4, false},       // 5 ms
-      {11, 5, true},
-      {10, 0, true},        // nothing beyond the reserve: tripped at once
+      {1100, 4999, false},  // deadline (1100 - 100) / 2 hundredths = 5000 ms
+      {1100, 5000, true},
+      {120, 99, false},     // 100 ms
+      {120, 100, true},
+      {101, 4, false},      // 5 ms
+      {101, 5, true},
+      {100, 0, true},       // nothing beyond the reserve: the first reading trips
       {1, 0, true},
       {0, 100000000, false},  // no clock: nothing armed
       {-500, 100000000, false},
@@ -65,12 +65,13 @@ TEST(ClockGuard, TripsAtHalfTheClockBeyondTheReserve) {
   for (const Case& c : cases) {
     fake_ms = 1000000;
     arm_guard(c.clock);
+    EXPECT_FALSE(guard_tripped());
     fake_ms += c.elapsed_ms;
     EXPECT_EQ(tripped_after_a_period(), c.trips) << c.clock << " " << c.elapsed_ms;
   }
   // The clock is read only once a period: polls in between see the old state.
   fake_ms = 0;
-  arm_guard(1010);
+  arm_guard(1100);
   for (unsigned i = 1; i < GUARD_POLL_PERIOD; ++i) guard_poll();
   fake_ms = 5000;
   EXPECT_FALSE(guard_tripped());
@@ -83,10 +84,8 @@ TEST(ClockGuard, TripsAtHalfTheClockBeyondTheReserve) {
   EXPECT_FALSE(guard_tripped());
   fake_ms = 1000000000;
   EXPECT_FALSE(tripped_after_a_period());
-  arm_guard(5);
-  EXPECT_TRUE(guard_tripped());
-  arm_guard(1010);
-  EXPECT_FALSE(guard_tripped());
+  arm_guard(1100);
+  EXPECT_FALSE(tripped_after_a_period());
   disarm_guard();
   monotonic_ms = saved;
 }

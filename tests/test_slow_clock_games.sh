@@ -4,8 +4,9 @@
 # against fairymax and against the other engine at 15 s + 0.2 s a move,
 # 1 minute a game and 20 moves in 10 s (repeating).  Every move is checked
 # by the referee (chess.js); any loss on time, illegal move, crash or hang
-# fails the test.  Prints, per engine, opponent and control, the games, the
-# time losses (a hang past the clock counts as one), the moves, those that
+# fails the test (fairymax's own time losses are only results).  Prints, per
+# engine, opponent and control, the games, the engine's time losses (a hang
+# past the clock counts as one) and other failures, its moves, those that
 # used more than 40% of the time left, and the worst single move (the
 # largest share of the time left that one move used).  Skipped (status 77) when a tool it needs is missing.
 #   bash tests/test_slow_clock_games.sh BUILD_DIR SOURCE_DIR
@@ -76,11 +77,13 @@ wait
 # logs (the clock in the last "time" sent to the engine, the time from the
 # move or "go" sent to its answer).
 status=0
+# fairymax's own time losses under this load are results, not failures.
 for f in "$out"/*.txt; do
-  if ! grep -q '^totals: .* 0 game(s) failed' "$f"; then
+  if ! grep -q '^totals: ' "$f" ||
+    grep '^game .*: FAILED$' "$f" | grep -qvE '\(fairymax (loses on time|hang)'; then
     status=1
     echo "FAILED: $(basename "$f" .txt)"
-    grep -E '^game |working directories|stderr' "$f" | sed 's/^/  /'
+    grep -E '^game |working directories|stderr|Error' "$f" | sed 's/^/  /'
   fi
 done
 {
@@ -97,7 +100,11 @@ done
         }
         !ours { next }
         FILENAME ~ /\.txt$/ {
-          if (/^game /) { games++; if ($0 ~ ("\\(" e " (loses on time|hang)")) losses++; else if (/FAILED/) fails++ }
+          if (/^game /) {
+            games++
+            if ($0 ~ ("\\(" e " (loses on time|hang)")) losses++
+            else if (/FAILED$/ && index($0, "(" e " ") > 0) fails++
+          }
           next
         }
         / #referee: game / {
