@@ -80,6 +80,37 @@ struct TempDir {
   void write(const std::string& file, const std::string& text) { std::ofstream(dir / file) << text; }
 };
 
+// White's knight on f3 can take the undefended queen on e5.
+const std::string HANGING_QUEEN =
+    "......k."
+    "ppp..ppp"
+    "........"
+    "....h..."
+    "........"
+    ".....S.."
+    "PPP..PPP"
+    "......K.";
+
+// Leaves the tables as a previous search would: the opponent's last move
+// {85, 86} ({15, 16} against a Black engine) found as the second expected
+// reply, with the engine's answers to it in order (White's move texts,
+// flipped for Black).
+void store_expected_answers(bool white, const std::vector<std::string>& answers) {
+  stan_korzenia& st = white ? KORZENB : KORZENC;
+  std::memset(st.tablica1, 0, sizeof st.tablica1);
+  std::memset(st.tablica2, 0, sizeof st.tablica2);
+  s8* last = white ? OSTRUCHC : OSTRUCHB;
+  last[0] = white ? 85 : 15;
+  last[1] = white ? 86 : 16;
+  st.tablica1[1][0] = last[0];
+  st.tablica1[1][1] = last[1];
+  for (std::size_t j = 0; j < answers.size(); ++j) {
+    const std::string m = white ? answers[j] : flip_move_text(answers[j]);
+    st.tablica2[1][j][0] = square_of_text(m[0], m[1]);
+    st.tablica2[1][j][1] = square_of_text(m[2], m[3]);
+  }
+}
+
 }  // namespace
 
 TEST(Root, FindsMateInOne) {
@@ -183,15 +214,7 @@ TEST(Root, FindsMateInTwo) {
 }
 
 TEST(Root, TakesAHangingQueen) {
-  const std::string p =
-      "......k."
-      "ppp..ppp"
-      "........"
-      "....h..."
-      "........"
-      ".....S.."
-      "PPP..PPP"
-      "......K.";
+  const std::string& p = HANGING_QUEEN;
   set_position(p);
   EXPECT_EQ(choose(true, 4), "f3e5");
   set_position(flip_diagram(p));
@@ -270,15 +293,7 @@ TEST(Root, OnlyMoveIsPlayedWithoutSearchAndKeepsTheState) {
 }
 
 TEST(Root, ThinkingLinesAndRecordOfASearchedMove) {
-  set_position(
-      "......k."
-      "ppp..ppp"
-      "........"
-      "....h..."
-      "........"
-      ".....S.."
-      "PPP..PPP"
-      "......K.");
+  set_position(HANGING_QUEEN);
   RecordCapture rec;
   search_test::use_stepping_clock(250);
   TB = 100000;
@@ -291,15 +306,7 @@ TEST(Root, ThinkingLinesAndRecordOfASearchedMove) {
   EXPECT_EQ(record.substr(0, 7), "4 f3e5 ");
   EXPECT_EQ(record.substr(record.size() - 4), " 2.5");
 
-  set_position(flip_diagram(
-      "......k."
-      "ppp..ppp"
-      "........"
-      "....h..."
-      "........"
-      ".....S.."
-      "PPP..PPP"
-      "......K."));
+  set_position(flip_diagram(HANGING_QUEEN));
   TC = 100000;
   RecordCapture rec_black;
   EXPECT_EQ(choose(false, 4, &printed), "f6e4");
@@ -534,34 +541,11 @@ TEST(Root, KeepsTheExpectedRepliesAsSquares) {
 // window, fails high: the "!" line repeats its thinking line and the move
 // is searched again, and the next line shows its score as the new bound.
 TEST(Root, ExpectedAnswersComeFirstAndABetterLaterMoveIsSearchedAgain) {
-  const std::string p =
-      "......k."
-      "ppp..ppp"
-      "........"
-      "....h..."
-      "........"
-      ".....S.."
-      "PPP..PPP"
-      "......K.";
+  const std::string& p = HANGING_QUEEN;
   for (bool white : {true, false}) {
     TempDir dir;  // no book
     set_position(white ? p : flip_diagram(p), 0, 0, 0, 0, 5);
-    stan_korzenia& st = white ? KORZENB : KORZENC;
-    std::memset(st.tablica1, 0, sizeof st.tablica1);
-    std::memset(st.tablica2, 0, sizeof st.tablica2);
-    // The opponent's last move as the command loop stores it, found in the
-    // second entry of the expected replies.
-    s8* last = white ? OSTRUCHC : OSTRUCHB;
-    last[0] = white ? 85 : 15;
-    last[1] = white ? 86 : 16;
-    st.tablica1[1][0] = last[0];
-    st.tablica1[1][1] = last[1];
-    const std::string answers[2] = {"a2a3", "b2b3"};
-    for (int j = 0; j < 2; ++j) {
-      const std::string m = white ? answers[j] : flip_move_text(answers[j]);
-      st.tablica2[1][j][0] = square_of_text(m[0], m[1]);
-      st.tablica2[1][j][1] = square_of_text(m[2], m[3]);
-    }
+    store_expected_answers(white, {"a2a3", "b2b3"});
     RecordCapture rec;
     std::string printed;
     EXPECT_EQ(choose(white, 4, &printed), white ? "f3e5" : "f6e4");
@@ -619,19 +603,11 @@ long jumping_clock() {
 // b2b3 in front of the knight's capture of the queen, so the best finished
 // root move differs from the first of the list: with nothing beyond the
 // reserve (the guard trips within one poll period) or a trip inside the
-// first root move a2a3 is played, after four root moves the capture.  The board is restored,
-// the tree freed, no killer changes after the trip, the record shows the
-// depth searched and the stored answers are cleared.
+// first root move a2a3 is played, after four root moves the capture.  The
+// board is restored, the tree freed, no killer changes after the trip, the
+// record shows the depth searched and the stored answers are cleared.
 TEST(Root, ClockGuardPlaysTheBestFinishedRootMove) {
-  const std::string p =
-      "......k."
-      "ppp..ppp"
-      "........"
-      "....h..."
-      "........"
-      ".....S.."
-      "PPP..PPP"
-      "......K.";
+  const std::string& p = HANGING_QUEEN;
   struct Case {
     long clock;
     int jump_at;
@@ -665,16 +641,7 @@ TEST(Root, ClockGuardPlaysTheBestFinishedRootMove) {
 
       set_position(diagram);
       stan_korzenia& st = white ? KORZENB : KORZENC;
-      const s8 last[2] = {static_cast<s8>(white ? 77 : 27), static_cast<s8>(white ? 67 : 37)};
-      const int home = white ? 20 : 70, step = white ? 10 : -10;
-      std::memset(st.tablica1, 0, sizeof st.tablica1);
-      std::memset(st.tablica2, 0, sizeof st.tablica2);
-      std::memcpy(white ? OSTRUCHC : OSTRUCHB, last, 2);
-      std::memcpy(st.tablica1[0], last, 2);
-      for (int j = 0; j < 2; ++j) {
-        st.tablica2[0][j][0] = static_cast<s8>(home + 1 + j);
-        st.tablica2[0][j][1] = static_cast<s8>(home + 1 + j + step);
-      }
+      store_expected_answers(white, {"a2a3", "b2b3"});
       (white ? TB : TC) = c.clock;
       guard_ms = 0;
       jump_at = c.jump_at;
@@ -697,7 +664,9 @@ TEST(Root, ClockGuardPlaysTheBestFinishedRootMove) {
       if (!c.trips) continue;
       EXPECT_EQ(std::memcmp(killers_at_trip[0], KILB, sizeof KILB), 0) << where;
       EXPECT_EQ(std::memcmp(killers_at_trip[1], KILC, sizeof KILC), 0) << where;
-      for (int i = 0; i < 120; ++i) ASSERT_TRUE(st.tablica1[i][0] == 0 && st.tablica2[0][i][0] == 0) << where;
+      static const stan_korzenia cleared{};
+      EXPECT_EQ(std::memcmp(st.tablica1, cleared.tablica1, sizeof st.tablica1), 0) << where;
+      EXPECT_EQ(std::memcmp(st.tablica2, cleared.tablica2, sizeof st.tablica2), 0) << where;
     }
   }
   monotonic_ms = saved;
