@@ -15,23 +15,12 @@
 # CLOCK_GAMES_PLIES (adjudication, default 200) and CLOCK_GAMES_OUT (default
 # BUILD_DIR/test-clock-games: PGNs, traffic logs, the summary) change the run.
 set -uo pipefail
-build="$(cd "${1:-build}" && pwd)"
-src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
-case ":$PATH:" in *:/usr/games:*) ;; *) PATH="$PATH:/usr/games" ;; esac
-ref="$src/tools/referee"
+source "$(dirname "$0")/referee_games_env.sh" "$@"
 games="${CLOCK_GAMES:-4}"
 jobs="${CLOCK_GAMES_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 plies="${CLOCK_GAMES_PLIES:-200}"
 out="${CLOCK_GAMES_OUT:-$build/test-clock-games}"
 
-if ! command -v node >/dev/null || [ ! -f "$ref/node_modules/chess.js/package.json" ]; then
-  echo "SKIPPED: node or the referee's npm packages are missing (source tools/deps.sh; install_deps)"
-  exit 77
-fi
-if ! command -v fairymax >/dev/null; then
-  echo "SKIPPED: fairymax is not installed (source tools/deps.sh; install_deps)"
-  exit 77
-fi
 for e in korvelan braskovel; do
   [ -x "$build/$e" ] || { echo "FAILED: $build/$e is missing"; exit 1; }
 done
