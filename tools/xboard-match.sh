@@ -16,7 +16,8 @@
 # xboard does not exit by itself after a match when run with -noGUI: the
 # script watches the PGN and xboard's output and ends it when the match is
 # over, or when the match takes longer than any game of it can (a front end
-# that hangs).  Exit status 0 only if every game passed.
+# that hangs).  Then writes the match's report.html beside the PGN and prints
+# its path last.  Exit status 0 only if every game passed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/tools/deps.sh"
@@ -113,4 +114,5 @@ if [ "$finished" -ne 1 ]; then
   status=1
 fi
 echo "PGN: $pgn  debug log: $out/xboard-debug.txt"
+node "$root/tools/report/report.js" "$pgn" "$out" || status=1
 exit $status
