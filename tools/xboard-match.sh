@@ -40,10 +40,12 @@ pgn="$out/match.pgn"
 rm -f "$pgn"
 
 # Time control as xboard's -mps/-tc/-inc; $total is the most seconds one side
-# can have in a game of ADJUDICATE_MOVES moves, for the watchdog.
+# can have in a game of ADJUDICATE_MOVES moves, for the watchdog.  An -inc of
+# 0 or more makes xboard play base plus increment and ignore -mps, so moves
+# per session go with xboard's "no increment", -1.
 adjudicate=${ADJUDICATE_MOVES:-150}
 if [[ "$tc" =~ ^([0-9]+)/([0-9]+)$ ]]; then
-  mps=${BASH_REMATCH[1]} base=${BASH_REMATCH[2]} inc=0
+  mps=${BASH_REMATCH[1]} base=${BASH_REMATCH[2]} inc=-1
   total=$(( base * ((adjudicate + mps - 1) / mps) ))
 elif [[ "$tc" =~ ^([0-9]+)(\+([0-9.]+))?$ ]]; then
   mps=0 base=${BASH_REMATCH[1]} inc=${BASH_REMATCH[3]:-0}

@@ -92,7 +92,8 @@ function readGame(parsed, index) {
     black: tags.Black || '?',
     result: [parsed.result, tags.Result].find((r) => RESULTS.has(r)) || '*',
     pgn: parsed.text,
-    reason: endingReason(parsed),
+    // A game cut off before its result has no reason either.
+    reason: parsed.result ? endingReason(parsed) : '',
     plies: [],
     opening: { moves: '', eco: '', name: '' },
     problems: [...parsed.problems],
@@ -136,7 +137,7 @@ function sanLine(plies) {
 
 // The traffic logs for a PGN: the referee's (the PGN's name with .log) and
 // xboard's debug log, looked for in logDir (default: the PGN's folder).
-// For the referee's log, the line where each round starts.
+// With each, the line where each round starts.
 function findLogs(pgnPath, logDir) {
   const dir = logDir || path.dirname(pgnPath);
   const names = [path.basename(pgnPath).replace(/\.pgn$/i, '') + '.log', 'xboard-debug.txt'];
@@ -145,9 +146,11 @@ function findLogs(pgnPath, logDir) {
     const file = path.join(dir, name);
     let text;
     try { text = fs.readFileSync(file, 'latin1'); } catch (e) { continue; }
+    // Where each round starts: the referee's "#referee: game N:" line or
+    // xboard's "New game (N):".
     const rounds = {};
     text.split('\n').forEach((line, i) => {
-      const m = /^\d+ #referee: game (\d+):/.exec(line);
+      const m = /^(?:\d+ #referee: game |New game \()(\d+)\)?:/.exec(line);
       if (m && !rounds[m[1]]) rounds[m[1]] = i + 1;
     });
     logs.push({ file, rounds });

@@ -11,7 +11,7 @@ const Z95 = 1.959963984540054;
 function eloFromScore(s) {
   if (s >= 1) return Infinity;
   if (s <= 0) return -Infinity;
-  return -400 * Math.log10(1 / s - 1);
+  return 400 * Math.log10(s / (1 - s));
 }
 
 // Error function, by Abramowitz and Stegun 7.1.26 (error below 1.5e-7).
