@@ -10,6 +10,7 @@ const CLIP_PAWNS = 10;
 // Graph size in pixels and the margins that hold the axes' labels.
 const WIDTH = 760;
 const MARGIN = { left: 52, right: 16, top: 12, bottom: 34 };
+const PAD = 6;
 const COLOUR = { white: '#c77800', black: '#2f5fb3' };
 
 const esc = (s) => String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
@@ -37,7 +38,8 @@ function ticks(lo, hi) {
 // its mapping functions and the SVG of its axes, grid and labels.
 function frame(top, height, plies, lo, hi, yLabel) {
   const w = WIDTH - MARGIN.left - MARGIN.right;
-  const x = (i) => MARGIN.left + (plies > 1 ? (i / (plies - 1)) * w : w / 2);
+  // The first and last ply stand PAD pixels inside the plot, so that bars fit.
+  const x = (i) => MARGIN.left + PAD + (plies > 1 ? (i / (plies - 1)) * (w - 2 * PAD) : w / 2 - PAD);
   const y = (v) => top + height - ((Math.min(hi, Math.max(lo, v)) - lo) / (hi - lo)) * height;
   const parts = [`<rect x="${MARGIN.left}" y="${top}" width="${w}" height="${height}" class="plot"/>`];
   for (const v of ticks(lo, hi)) {
@@ -194,7 +196,7 @@ function endingsTable(summary) {
 // The games at a glance, each linked to its section.
 function gamesTable(games) {
   const rows = games.map((g) => `<tr><td><a href="#game-${g.index + 1}">${esc(g.round)}</a></td><td>${esc(g.white)}</td>` +
-    `<td>${esc(g.black)}</td><td>${esc(g.result)}</td><td>${esc(g.termination)}</td><td>${esc(openingText(g))}</td>` +
+    `<td>${esc(g.black)}</td><td class="result">${esc(g.result)}</td><td>${esc(g.termination)}</td><td>${esc(openingText(g))}</td>` +
     `<td>${Math.ceil(g.plies.length / 2)}</td></tr>`);
   return `<table class="games"><thead><tr><th>Round</th><th>White</th><th>Black</th><th>Result</th><th>Ending</th>` +
     `<th>Opening</th><th>Moves</th></tr></thead><tbody>${rows.join('')}</tbody></table>`;
@@ -250,7 +252,7 @@ body { font: 14px/1.4 sans-serif; margin: 1.5em auto; max-width: 800px; color: #
 h1 { font-size: 1.5em; margin-bottom: 0.2em; } h2 { margin-top: 1.4em; border-bottom: 1px solid #ccc; }
 table { border-collapse: collapse; margin: 0.5em 0; } th, td { padding: 2px 8px; border-bottom: 1px solid #e4e4e4; text-align: right; }
 th:first-child, td:first-child, table.games td, table.games th { text-align: left; }
-.none { color: #aaa; } table.endings th, table.endings td { text-align: center; font-weight: normal; } .note { color: #666; font-size: 0.9em; }
+.none { color: #aaa; } td.result { white-space: nowrap; } table.endings th, table.endings td { text-align: center; font-weight: normal; } .note { color: #666; font-size: 0.9em; }
 section.game { border-top: 2px solid #bbb; margin-top: 1.5em; } h3 { margin: 0.6em 0 0.2em; }
 .problems { color: #a00; } svg { display: block; margin: 0.4em 0; }
 svg .plot { fill: #fafafa; stroke: #999; } svg .grid { stroke: #e2e2e2; } svg .zero { stroke: #888; }
