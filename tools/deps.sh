@@ -5,6 +5,8 @@
 DEPS=(cmake g++ make libgtest-dev fairymax phalanx xboard xvfb xauth)
 # clang++ with its libFuzzer runtime builds the fuzz targets.
 DEPS+=(clang libclang-rt-14-dev)
+# The browser test of the match report runs Debian's Chromium.
+DEPS+=(chromium)
 # The referee is a Node.js program; Debian's node and npm only where the
 # machine has no node of its own (a second nodejs package would clash).
 command -v node >/dev/null 2>&1 || DEPS+=(nodejs npm)

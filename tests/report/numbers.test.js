@@ -27,8 +27,8 @@ test('score, Elo, 95% interval and likelihood of superiority', () => {
     [[1, 1, 0], [1.5, 190.849, -67.889, Infinity, 0.841345]],
     [[10, 20, 5], [20, 49.975, -23.941, 128.758, 0.901647]],
     [[12, 40, 28], [32, -70.437, -126.423, -17.866, 0.005706]],
-    [[0, 10, 0], [5, 0, 0, 0, 0.5]], // no decisive game
-    [[3, 0, 0], [3, Infinity, Infinity, Infinity, 0.958368]],
+    [[0, 10, 0], [5, 0, null, null, 0.5]], // no decisive game, no spread
+    [[3, 0, 0], [3, Infinity, null, null, 0.958368]],
   ];
   for (const [[w, d, l], [score, elo, low, high, los]] of cases) {
     const s = matchStats(w, d, l);

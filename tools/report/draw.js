@@ -162,7 +162,7 @@ function svg(height, title, body) {
 
 // Row of Elo numbers: difference, interval, likelihood of superiority.
 function eloCells(s) {
-  return `<td class="elo">${signed(s.elo, 0)}</td><td class="interval">${s.games ? `${signed(s.low, 0)} … ${signed(s.high, 0)}` : '–'}</td>` +
+  return `<td class="elo">${signed(s.elo, 0)}</td><td class="interval">${s.low == null ? '–' : `${signed(s.low, 0)} … ${signed(s.high, 0)}`}</td>` +
     `<td class="los">${percent(s.los)}</td>`;
 }
 

@@ -26,8 +26,9 @@ function erf(x) {
 // score (points), fraction, elo, low, high, los}.  The interval is that of
 // the mean score per game (normal approximation, the games' own variance),
 // turned into Elo; the likelihood of superiority compares wins and losses
-// alone.  With no games the fraction, Elo and interval are null; with no
-// decisive game the likelihood is one half.
+// alone.  With no games the fraction, Elo and interval are null, and so is
+// the interval when every game had the same result; with no decisive game
+// the likelihood is one half.
 function matchStats(w, d, l) {
   const n = w + d + l;
   const out = { games: n, wins: w, draws: d, losses: l, score: w + d / 2, fraction: null, elo: null, low: null, high: null, los: null };
@@ -37,8 +38,11 @@ function matchStats(w, d, l) {
   const margin = Z95 * Math.sqrt(variance / n);
   out.fraction = s;
   out.elo = eloFromScore(s);
-  out.low = eloFromScore(s - margin);
-  out.high = eloFromScore(s + margin);
+  // Games that all ended alike show no spread to build an interval on.
+  if (variance > 0) {
+    out.low = eloFromScore(s - margin);
+    out.high = eloFromScore(s + margin);
+  }
   out.los = w + l === 0 ? 0.5 : 0.5 * (1 + erf((w - l) / Math.sqrt(2 * (w + l))));
   return out;
 }
