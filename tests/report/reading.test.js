@@ -13,6 +13,15 @@ const { summarize } = require('../../tools/report/stats.js');
 const { drawReport } = require('../../tools/report/draw.js');
 
 const fixture = (name) => path.join(__dirname, 'fixtures', name);
+// Runs fn(dir) with a fresh temporary folder, removed afterwards.
+function inTempDir(fn) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'report-test-'));
+  try {
+    return fn(dir);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
 const pick = (plies, keys) => plies.map((p) => Object.fromEntries(keys.map((k) => [k, p[k]])));
 
 test('move comments of both writers', () => {
@@ -59,6 +68,15 @@ test('PGN syntax beyond our writers: variations, NAGs, line comments, move numbe
   assert.deepStrictEqual(g.problems, []);
 });
 
+test('a game from a FEN tag replays from that position', () => {
+  inTempDir((dir) => {
+    const file = path.join(dir, 'fen.pgn');
+    fs.writeFileSync(file, '[White "A"]\n[Black "B"]\n[SetUp "1"]\n[FEN "7k/8/6K1/8/8/8/8/R7 w - - 0 1"]\n\n1. Ra8# {+100.01/3 0.1} 1-0\n');
+    const [g] = readMatch(file).games;
+    assert.deepStrictEqual([g.plies.length, g.termination, g.problems], [1, 'mate', []]);
+  });
+});
+
 test('scores from White\'s view, mates, depths, times and clocks', () => {
   const m = readMatch(fixture('referee.pgn'));
   const keys = ['san', 'white', 'score', 'mate', 'depth', 'seconds', 'clock'];
@@ -91,8 +109,7 @@ test('endings by kind, openings and links to the logs', () => {
   assert.deepStrictEqual(m.games[1].opening, { moves: '1. e4 e5 2. Nf3 Nc6 3. Bb5 a6', eco: 'C70', name: 'Ruy Lopez: Morphy Defense' });
   assert.strictEqual(x.games[0].opening.eco, 'B00');
 
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'report-test-'));
-  try {
+  inTempDir((dir) => {
     fs.copyFileSync(fixture('referee.pgn'), path.join(dir, 'm.pgn'));
     fs.writeFileSync(path.join(dir, 'm.log'), '5 #referee: game 1: a (white) vs b (black)\n6 >white: new\n9 #referee: game 2: b (white) vs a (black)\n');
     fs.writeFileSync(path.join(dir, 'xboard-debug.txt'), 'Version: xboard\nNew game (1): a-b (w)\n');
@@ -100,9 +117,7 @@ test('endings by kind, openings and links to the logs', () => {
       { file: path.join(dir, 'm.log'), rounds: { 1: 1, 2: 3 } },
       { file: path.join(dir, 'xboard-debug.txt'), rounds: { 1: 2 } },
     ]);
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  });
 });
 
 test('bad input gives a report that lists what could not be read', () => {
@@ -129,14 +144,11 @@ test('bad input gives a report that lists what could not be read', () => {
   assert.strictEqual((html.match(/<section class="game"/g) || []).length, 4);
 
   for (const text of ['', 'not a pgn at all {', '[White "A"]']) {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'report-test-'));
-    try {
+    inTempDir((dir) => {
       fs.writeFileSync(path.join(dir, 'x.pgn'), text);
       const odd = readMatch(path.join(dir, 'x.pgn'));
       assert.doesNotMatch(drawReport(odd, summarize(odd.games), path.join(dir, 'r.html')), /NaN|undefined/);
-    } finally {
-      fs.rmSync(dir, { recursive: true, force: true });
-    }
+    });
   }
   assert.match(readMatch('/nonexistent/x.pgn').problems.join(' '), /cannot read/);
 });

@@ -24,7 +24,12 @@ function checkGame(game, n) {
   const result = game.result || tag('Result');
   const reason = endingReason(game);
   const head = `game ${n}: ${tag('White')} - ${tag('Black')} ${result} (${reason || 'no reason given'})`;
-  const board = new Chess();
+  let board;
+  try {
+    board = new Chess(game.tags.FEN || undefined);
+  } catch (e) {
+    return { ok: false, line: `${head}: FAILED, bad FEN tag: ${e.message}` };
+  }
   for (const { san } of game.moves) {
     try {
       board.move(san, { strict: false });

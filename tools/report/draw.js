@@ -285,4 +285,4 @@ ${match.games.map((g) => gameSection(g, match, dir)).join('\n')}
 `;
 }
 
-module.exports = { drawReport, evalGraph, timeGraph, niceCeil, ticks };
+module.exports = { drawReport };

@@ -101,7 +101,14 @@ function readGame(parsed, index) {
   if (parsed.result && tags.Result && parsed.result !== tags.Result) {
     game.problems.push(`Result tag ${tags.Result} differs from the result ${parsed.result} after the moves`);
   }
-  const board = new Chess();
+  let board = new Chess();
+  if (tags.FEN) {
+    try {
+      board = new Chess(tags.FEN);
+    } catch (e) {
+      game.problems.push(`FEN tag not readable (${e.message}); the moves are replayed from the initial position`);
+    }
+  }
   let unscored = 0;
   for (const move of parsed.moves) {
     let played;
@@ -115,6 +122,7 @@ function readGame(parsed, index) {
     const info = move.comments.map(parseMoveComment).find(Boolean) || {};
     if (info.score == null && info.mate == null) unscored++;
     game.plies.push({ san: played.san, white, ...whiteView(info, white ? 1 : -1) });
+    // Named positions lie within the first 40 plies or so.
     if (game.plies.length <= 40) {
       const named = eco[positionKey(board)];
       if (named) game.opening = { ...game.opening, eco: named.eco, name: named.name };
@@ -122,7 +130,7 @@ function readGame(parsed, index) {
   }
   game.opening.moves = sanLine(game.plies.slice(0, OPENING_PLIES));
   if (!parsed.moves.length) game.problems.push('the game has no moves');
-  else if (unscored === game.plies.length) game.problems.push('no move carries a score comment');
+  else if (game.plies.length && unscored === game.plies.length) game.problems.push('no move carries a score comment');
   game.termination = terminationKind(board, game.reason, game.result);
   const tc = parseTimeControl(tags.TimeControl);
   clocksAfter(game.plies, tc).forEach((c, i) => { game.plies[i].clock = c; });
@@ -179,4 +187,4 @@ function readMatch(pgnPath, logDir) {
   return { pgnPath, logs: findLogs(pgnPath, logDir), games, problems };
 }
 
-module.exports = { readMatch, readGame, parseTimeControl, clocksAfter, terminationKind, findLogs };
+module.exports = { readMatch };

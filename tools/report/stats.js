@@ -96,4 +96,4 @@ function summarize(games) {
   };
 }
 
-module.exports = { matchStats, eloFromScore, erf, summarize, TERMINATIONS };
+module.exports = { matchStats, eloFromScore, erf, summarize };
