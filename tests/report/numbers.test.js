@@ -68,6 +68,8 @@ test('progress: plain lines off a terminal, one redrawn line on it', () => {
   assert.strictEqual(formatDuration(3725000), '1:02:05');
   assert.strictEqual(progressText(0, 4, '', 5000), 'progress: 0/4 games, 0:05 elapsed, about ? left');
   assert.strictEqual(progressText(1, 4, 'a 1 - b 0', 60000), 'progress: 1/4 games, a 1 - b 0, 1:00 elapsed, about 3:00 left');
+  // 20 s into the second game, 40 s left of the 60 s it should take.
+  assert.strictEqual(progressText(1, 4, 'a 1 - b 0', 80000, 60000), 'progress: 1/4 games, a 1 - b 0, 1:20 elapsed, about 2:40 left');
 
   let t = 0;
   const plain = { isTTY: false, out: '', write(s) { this.out += s; } };

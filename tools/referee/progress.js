@@ -11,9 +11,11 @@ function formatDuration(ms) {
   return s >= 3600 ? `${Math.floor(s / 3600)}:${mmss.padStart(5, '0')}` : mmss;
 }
 
-// The progress text after `done` of `total` games, `elapsed` ms in.
-function progressText(done, total, score, elapsed) {
-  const left = done ? formatDuration((elapsed / done) * (total - done)) : '?';
+// The progress text after `done` of `total` games, `elapsed` ms in; the
+// last game ended `doneAt` ms in.  The time left counts down while a game
+// goes on: the games so far took doneAt / done each.
+function progressText(done, total, score, elapsed, doneAt = elapsed) {
+  const left = done ? formatDuration((doneAt / done) * total - elapsed) : '?';
   return `progress: ${done}/${total} games${score ? `, ${score}` : ''}, ${formatDuration(elapsed)} elapsed, about ${left} left`;
 }
 
@@ -25,6 +27,7 @@ class Progress {
     this.now = now;
     this.start = now();
     this.done = 0;
+    this.doneAt = 0;
     this.score = '';
     this.live = Boolean(stream.isTTY);
     if (this.live) {
@@ -42,7 +45,7 @@ class Progress {
   }
 
   text() {
-    return progressText(this.done, this.total, this.score, this.now() - this.start);
+    return progressText(this.done, this.total, this.score, this.now() - this.start, this.doneAt);
   }
 
   draw() {
@@ -53,6 +56,7 @@ class Progress {
   update(done, score) {
     this.done = done;
     this.score = score;
+    this.doneAt = this.now() - this.start;
     if (this.live) this.draw();
     else this.stream.write(`${this.text()}\n`);
   }
