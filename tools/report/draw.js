@@ -11,6 +11,8 @@ const CLIP_PAWNS = 10;
 const WIDTH = 760;
 const MARGIN = { left: 52, right: 16, top: 12, bottom: 34 };
 const PAD = 6;
+// Top of the first plot, below the legend.
+const PLOT_TOP = MARGIN.top + 16;
 const COLOUR = { white: '#c77800', black: '#2f5fb3' };
 
 const esc = (s) => String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
@@ -101,7 +103,7 @@ function evalGraph(game) {
   const anyMate = plies.some((p) => p.mate);
   const range = anyMate ? CLIP_PAWNS : Math.min(CLIP_PAWNS, niceCeil(Math.max(1, ...scored)));
   const height = 170;
-  const f = frame(MARGIN.top + 16, height, plies.length, -range, range, "pawns, White's view");
+  const f = frame(PLOT_TOP, height, plies.length, -range, range, "pawns, White's view");
   const value = (p) => (p.mate ? p.mate * range : p.score);
   const parts = [f.svg, legend(game, MARGIN.left, MARGIN.top + 6, 'score')];
   for (const side of ['white', 'black']) {
@@ -111,14 +113,15 @@ function evalGraph(game) {
     for (const i of mine) {
       const v = value(plies[i]);
       if (v == null) continue;
-      const [cx, cy] = [num(f.x(i), 1), num(f.y(v), 1)];
-      const shape = plies[i].mate
-        ? `<path d="M${cx} ${Number(cy) + (v > 0 ? 6 : -6)} l-4 ${v > 0 ? -8 : 8} h8 z" class="mate ${side}">`
-        : `<circle cx="${cx}" cy="${cy}" r="2.5" class="dot ${side}">`;
-      parts.push(`${shape}<title>${esc(plyTitle(game, i))}</title>${shape.startsWith('<path') ? '</path>' : '</circle>'}`);
+      const [cx, cy] = [f.x(i), f.y(v)];
+      const title = `<title>${esc(plyTitle(game, i))}</title>`;
+      // A mate is a triangle at the edge, pointing out of the plot.
+      parts.push(plies[i].mate
+        ? `<path d="M${num(cx, 1)} ${num(cy + (v > 0 ? 6 : -6), 1)} l-4 ${v > 0 ? -8 : 8} h8 z" class="mate ${side}">${title}</path>`
+        : `<circle cx="${num(cx, 1)}" cy="${num(cy, 1)}" r="2.5" class="dot ${side}">${title}</circle>`);
     }
   }
-  const total = MARGIN.top + 16 + height + MARGIN.bottom;
+  const total = PLOT_TOP + height + MARGIN.bottom;
   parts.push(`<text x="${WIDTH / 2}" y="${total - 6}" class="axis" text-anchor="middle">move</text>`);
   return svg(total, `Evaluation of game ${game.round}`, parts.join(''));
 }
@@ -133,8 +136,8 @@ function timeGraph(game) {
   const clockMin = Math.min(0, ...clocks);
   const h1 = 100;
   const h2 = 110;
-  const top2 = MARGIN.top + 16 + h1 + 28;
-  const used = frame(MARGIN.top + 16, h1, plies.length, 0, niceCeil(usedMax), 'used, s');
+  const top2 = PLOT_TOP + h1 + 28;
+  const used = frame(PLOT_TOP, h1, plies.length, 0, niceCeil(usedMax), 'used, s');
   const left = frame(top2, h2, plies.length, clockMin, niceCeil(clockMax), 'clock left, s');
   const parts = [used.svg, left.svg, legend(game, MARGIN.left, MARGIN.top + 6, 'time')];
   const barWidth = Math.max(1, Math.min(8, (WIDTH - MARGIN.left - MARGIN.right) / Math.max(1, plies.length) - 1));
