@@ -750,7 +750,7 @@ int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std:
       }
     }
     S::unmake(zap, ruch);
-    if (guard_tripped()) return 0;  // out of time: nothing stored, no killer, no line
+    if (guard_tripped()) return 0;  // out of time: nothing stored, no killer
 
     if (S::better(e, w)) {
       w = e;

@@ -126,7 +126,7 @@ extern long L;
 // entry of this position, sdroga the caller's path buffer of DROGA pairs.
 // Returns the fail-soft score from White's point of view; once the clock
 // guard has tripped it returns at once with a meaningless one, the position
-// restored and nothing more written to the hash table, killers or path.
+// restored and nothing more stored in the hash table or the killer rows.
 int OBLICZB(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa);
 int OBLICZC(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa);
 
