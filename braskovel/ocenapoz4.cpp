@@ -88,8 +88,6 @@ constexpr PhaseTables BLACK_TABLES[3] = {
     {PCKONC, SKONC, GSROD, WKONC, HKONC, KKONC},
 };
 
-// Isolated and passed terms of White's pawns on file i (0 = a).  A file
-// beyond the board counts as a file without pawns.
 // Bit f set when the square a_file + f (f = 0..7, one rank from the
 // a-file) holds code.
 inline unsigned rank_mask(const s8* pl, int a_file, s8 code) {
@@ -106,6 +104,8 @@ inline unsigned rank_mask(const s8* pl, int a_file, s8 code) {
 #endif
 }
 
+// Isolated and passed terms of White's pawns on file i (0 = a).  A file
+// beyond the board counts as a file without pawns.
 inline int white_file_terms(int i, const s8* pionb, const s8* pionc, int krolc) {
   const int b = pionb[i];
   if (b == 0) return 0;
