@@ -160,6 +160,14 @@ async function waitFeatures(engines, events, timeoutMs, enough = () => false) {
   return null;
 }
 
+// The "level" command for a time control {moves, baseMs, incMs}, as
+// xboard writes it.
+function levelCommand(tc) {
+  const s = Math.round(tc.baseMs / 1000);
+  const base = s % 60 === 0 ? String(s / 60) : `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+  return `level ${tc.moves} ${base} ${tc.incMs / 1000}`;
+}
+
 // Queue of what the engines say, with a wait that can time out.
 class Events {
   constructor() { this.queue = []; this.wake = null; }
@@ -204,4 +212,4 @@ class Events {
   }
 }
 
-module.exports = { Engine, Events, KNOWN_FEATURES, waitFeatures };
+module.exports = { Engine, Events, KNOWN_FEATURES, levelCommand, waitFeatures };

@@ -9,7 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { Chess } = require('chess.js');
-const { Engine, Events, waitFeatures } = require('./engine');
+const { Engine, Events, levelCommand, waitFeatures } = require('./engine');
 const { ruleEnding } = require('./rules');
 
 const USAGE = `usage: match.js --first CMD --second CMD [options]
@@ -115,13 +115,6 @@ function parseTimeControl(spec) {
     if (tc.baseMs > 0 && Number.isFinite(tc.incMs)) return tc;
   }
   die(`bad time control ${spec}`);
-}
-
-// The "level" command for a time control, as xboard writes it.
-function levelCommand(tc) {
-  const s = Math.round(tc.baseMs / 1000);
-  const base = s % 60 === 0 ? String(s / 60) : `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
-  return `level ${tc.moves} ${base} ${tc.incMs / 1000}`;
 }
 
 // The PGN TimeControl tag.
