@@ -21,10 +21,12 @@ function findProgram(name, dirs) {
   });
 }
 
-// The engines a person can play: ours from the build directory (started
-// with the data files in their working directory) and the Debian engines
-// found on the PATH or in /usr/games.
-function engineCatalogue({ buildDir = path.join(ROOT, 'build'), dataDir = path.join(ROOT, 'data') } = {}) {
+// The engines a person can play: ours from the build directory (BUILD_DIR,
+// default build), started with the data files in their working directory,
+// and the Debian engines found on the PATH or in /usr/games.
+function engineCatalogue({
+  buildDir = process.env.BUILD_DIR || path.join(ROOT, 'build'), dataDir = path.join(ROOT, 'data'),
+} = {}) {
   const files = ['plansza1.txt', 'k2.txt'].map((f) => path.join(dataDir, f)).filter((f) => fs.existsSync(f));
   const ours = (id, takeback) => ({
     id, name: id, kind: id, cmd: path.join(buildDir, id), files, positionFile: true,

@@ -81,8 +81,9 @@ function showState(s) {
   const [mine, theirs] = s.human === 'w' ? ['clock-white', 'clock-black'] : ['clock-black', 'clock-white'];
   $('board').before($(theirs));
   $('board').after($(mine));
-  board.setPosition(s.fen, true);
   board.removeMarkers();
+  setInput(null);
+  board.setPosition(s.fen, true).then(() => { if (state === s) setInput(s.running === s.human ? orientation : null); });
   if (fresh) $('thinking').textContent = '';
   showMoves(s);
   showGraph(s.evals);
@@ -90,8 +91,6 @@ function showState(s) {
   $('takeback').disabled = !s.takeback;
   $('resign').disabled = !s.running;
   $('pgn').disabled = false;
-  if (s.running === s.human) board.enableMoveInput(onInput, orientation);
-  else board.disableMoveInput();
   showClocks();
 }
 
@@ -115,6 +114,7 @@ function showMoves(s) {
     if (white) li = null;
   }
   $('moves').replaceChildren(...items);
+  $('moves').dataset.plies = String(s.moves.length);
 }
 
 function formatClock(ms) {
@@ -166,13 +166,24 @@ function showGraph(evals) {
     graph = new uPlot({
       width: 540, height: 170,
       scales: { x: { time: false }, y: { range: (u, lo, hi) => [Math.min(-1, lo ?? -1), Math.max(1, hi ?? 1)] } },
-      axes: [{ label: 'engine move' }, {}],
-      series: [{}, { label: 'score', stroke: '#2a6', width: 2, spanGaps: false, points: { show: true, size: 6 } }],
+      axes: [{ label: 'engine move', incrs: [1, 2, 5, 10, 20, 50, 100] }, {}],
+      series: [{}, { label: 'score', stroke: '#2a6', width: 2, spanGaps: false, points: { show: true, size: 7, fill: '#2a6' } }],
       legend: { show: false },
     }, data, el);
   } else {
     graph.setData(data);
   }
+}
+
+// Move input for the person's colour, or none; the board's data-input
+// tells scripts whose input it takes.
+let inputColour = null;
+function setInput(colour) {
+  if (inputColour === colour) return;
+  if (inputColour) board.disableMoveInput();
+  if (colour) board.enableMoveInput(onInput, colour);
+  inputColour = colour;
+  $('board').dataset.input = colour || '';
 }
 
 function onInput(event) {
@@ -193,7 +204,7 @@ function onInput(event) {
       } else {
         send({ type: 'move', move: m.from + m.to });
       }
-      board.disableMoveInput();
+      setInput(null);
       return true;
     }
     case INPUT_EVENT_TYPE.moveInputCanceled:
