@@ -49,16 +49,30 @@ async function startGame(page, { engine, colour, tc = '3+2', fen = '' }) {
 // from the person's side.
 async function clickSquare(page, square, colour) {
   const box = await (await page.$('#board')).boundingBox();
+  await page.mouse.click(...squareCentre(box, square, colour));
+}
+
+function squareCentre(box, square, colour) {
   const file = square.charCodeAt(0) - 97;
   const rank = Number(square[1]) - 1;
   const col = colour === 'white' ? file : 7 - file;
   const row = colour === 'white' ? 7 - rank : rank;
-  await page.mouse.click(box.x + (col + 0.5) * box.width / 8, box.y + (row + 0.5) * box.height / 8);
+  return [box.x + (col + 0.5) * box.width / 8, box.y + (row + 0.5) * box.height / 8];
 }
 
 async function move(page, uci, colour) {
   await clickSquare(page, uci.slice(0, 2), colour);
   await clickSquare(page, uci.slice(2, 4), colour);
+}
+
+// A move by dragging the piece.
+async function drag(page, uci, colour) {
+  const box = await (await page.$('#board')).boundingBox();
+  await page.mouse.move(...squareCentre(box, uci.slice(0, 2), colour));
+  await page.mouse.down();
+  const [x, y] = squareCentre(box, uci.slice(2, 4), colour);
+  await page.mouse.move(x, y, { steps: 8 });
+  await page.mouse.up();
 }
 
 const plies = (page) => page.$eval('#moves', (el) => Number(el.dataset.plies || 0));
@@ -68,7 +82,8 @@ const text = (page, id) => page.$eval(`#${id}`, (el) => el.textContent);
 const points = (page) => page.$eval('#eval-graph', (el) => Number(el.dataset.points));
 
 // Each engine as White and as Black: the person's moves leave the book
-// (1. a3, or 1... h6), so the engine's answer comes with thinking.
+// (1. a3, or 1... h6), so the engine's answer comes with thinking.  The
+// second move is dragged.
 for (const engine of ['korvelan', 'braskovel']) {
   for (const colour of ['white', 'black']) {
     test(`a game against ${engine} with the person as ${colour}`, async () => {
@@ -79,7 +94,7 @@ for (const engine of ['korvelan', 'braskovel']) {
       await waitPlies(page, n);
       for (const mv of mine) {
         await page.waitForSelector(`#board[data-input="${colour[0]}"]`);
-        await move(page, mv, colour);
+        await (mv === mine[0] ? move : drag)(page, mv, colour);
         await waitPlies(page, n + 2);
         n += 2;
       }
@@ -143,4 +158,26 @@ test('a FEN the position file cannot hold is refused with the reason', async () 
   await page.waitForFunction(() => document.getElementById('message').textContent !== '');
   assert.strictEqual(await text(page, 'message'), 'position refused: the engines start only from positions with White to move');
   await page.close();
+});
+
+test('a promotion is chosen in the dialog and played as that piece', async () => {
+  const page = await openPage();
+  await startGame(page, { engine: 'braskovel', colour: 'white', tc: '1+0', fen: '8/4P2k/8/8/8/8/7P/4K3 w - - 0 1' });
+  await page.waitForSelector('#board[data-input="w"]');
+  await move(page, 'e7e8', 'white');
+  await (await page.waitForSelector('[data-piece="wn"]')).click();
+  await waitPlies(page, 2);
+  assert.strictEqual(await page.$eval('#moves li span', (el) => el.textContent), 'e8=N');
+  await page.close();
+});
+
+test('closing the page ends its game and the engine', async () => {
+  const page = await openPage();
+  await startGame(page, { engine: 'korvelan', colour: 'white' });
+  await page.waitForSelector('#board[data-input="w"]');
+  const games = server.running.size;
+  assert.ok(games >= 1);
+  await page.close();
+  for (let i = 0; i < 100 && server.running.size === games; i++) await new Promise((r) => setTimeout(r, 50));
+  assert.strictEqual(server.running.size, games - 1);
 });
