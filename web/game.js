@@ -3,9 +3,7 @@
 // and the engine's lines meet on one event queue, read by one loop, so the
 // game changes in one place only.
 'use strict';
-const fs = require('fs');
 const os = require('os');
-const path = require('path');
 const { Chess } = require('chess.js');
 const { Engine, Events, waitFeatures } = require('../tools/referee/engine');
 const { ruleEnding } = require('../tools/referee/rules');
@@ -106,11 +104,8 @@ class Game {
   }
 
   async startEngine() {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-game-'));
-    for (const f of this.spec.files) fs.copyFileSync(f, path.join(dir, path.basename(f)));
-    if (this.spec.positionFile) fs.writeFileSync(path.join(dir, 'plansza1.txt'), positionFileText(this.board));
-    this.engine = new Engine(this.spec.cmd, [], this.spec.id, this.events);
-    this.engine.spawnIn(dir);
+    this.engine = new Engine(this.spec.cmd, this.spec.files, this.spec.id, this.events, { dirPrefix: 'web-game-' });
+    this.engine.start(this.spec.positionFile ? { 'plansza1.txt': positionFileText(this.board) } : {});
     this.engine.send('xboard');
     this.engine.send('protover 2');
     const gone = await waitFeatures([this.engine], this.events, this.featureTimeoutMs,
@@ -129,7 +124,8 @@ class Game {
   async loop() {
     while (!this.ending) {
       const mover = this.board.turn();
-      const ev = await this.events.next(this.remaining(mover));
+      // A flag that fell while events waited falls before they count.
+      const ev = this.remaining(mover) > 0 ? await this.events.next(this.remaining(mover)) : null;
       if (!ev) {
         this.flagFell(mover);
       } else if (ev.type === 'user') {

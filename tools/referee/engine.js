@@ -30,15 +30,12 @@ class Engine {
     this.exited = null;
   }
 
-  start() {
+  // Starts the process in a fresh working directory holding copies of the
+  // files and, from `written` ({name: text}), files made for this game.
+  start(written = {}) {
     this.dir = fs.mkdtempSync(path.join(os.tmpdir(), this.dirPrefix));
     for (const f of this.files) fs.copyFileSync(f, path.join(this.dir, path.basename(f)));
-    this.spawnIn(this.dir);
-  }
-
-  // Starts the process in dir (which the caller has filled).
-  spawnIn(dir) {
-    this.dir = dir;
+    for (const [name, text] of Object.entries(written)) fs.writeFileSync(path.join(this.dir, name), text);
     // exec: the shell is replaced by the engine, so the pid is the engine's.
     this.proc = spawn('/bin/sh', ['-c', `exec ${this.cmd}`], { cwd: this.dir, stdio: ['pipe', 'pipe', 'pipe'] });
     this.proc.stdin.on('error', () => {});
