@@ -67,6 +67,12 @@ function clockCommands(ownMs, otherMs) {
   return [`time ${centis(ownMs)}`, `otim ${centis(otherMs)}`];
 }
 
+// Whether the move from..to on the board is a pawn's to the last rank.
+function isPromotion(board, from, to) {
+  const piece = board.get(from);
+  return Boolean(piece) && piece.type === 'p' && (to[1] === '8' || to[1] === '1');
+}
+
 // The move in an engine's "move" line as {from, to, promotion}, or null when
 // it is malformed or illegal on the board.  Coordinates with or without a
 // promotion letter (e7e8 is a queen); loose engines may also write SAN.
@@ -76,8 +82,7 @@ function readEngineMove(text, board, loose) {
   const probe = new Chess(board.fen());
   try {
     if (m) {
-      const piece = probe.get(m[1]);
-      const promoting = piece && piece.type === 'p' && (m[2][1] === '8' || m[2][1] === '1');
+      const promoting = isPromotion(probe, m[1], m[2]);
       const played = probe.move({ from: m[1], to: m[2], promotion: promoting ? (m[3] || 'q') : undefined });
       if (m[3] && !promoting) return null;
       return { from: played.from, to: played.to, promotion: played.promotion };
@@ -107,9 +112,7 @@ function pvToSan(kind, text, board) {
   };
   if (kind === 'braskovel') {
     for (const m of text.matchAll(PATH_MOVE)) {
-      const piece = probe.get(m[1]);
-      const promoting = piece && piece.type === 'p' && (m[2][1] === '8' || m[2][1] === '1');
-      if (!tryMove({ from: m[1], to: m[2], promotion: promoting ? 'q' : undefined })) break;
+      if (!tryMove({ from: m[1], to: m[2], promotion: isPromotion(probe, m[1], m[2]) ? 'q' : undefined })) break;
     }
     return sans;
   }
@@ -149,6 +152,6 @@ function moveComment(thinking, usedMs) {
 }
 
 module.exports = {
-  engineCatalogue, featuresComplete, setupCommands, openingCommands, clockCommands,
+  engineCatalogue, featuresComplete, isPromotion, setupCommands, openingCommands, clockCommands,
   readEngineMove, readThinking, pvToSan, moveComment,
 };

@@ -162,8 +162,7 @@ class Game {
     const m = USER_MOVE.exec(typeof text === 'string' ? text : '');
     if (!m) return this.refuse(`not a move: ${String(text).slice(0, 20)} (write it as e2e4 or e7e8q)`);
     if (this.board.turn() !== this.human) return this.refuse('it is not your move');
-    const piece = this.board.get(m[1]);
-    const promoting = piece && piece.type === 'p' && (m[2][1] === '8' || m[2][1] === '1');
+    const promoting = bridge.isPromotion(this.board, m[1], m[2]);
     if (promoting !== Boolean(m[3])) {
       return this.refuse(promoting ? `${text}: a promotion needs its piece letter (q, r, b or n)` : `${text}: not a promotion`);
     }
