@@ -153,5 +153,5 @@ function moveComment(thinking, usedMs) {
 
 module.exports = {
   engineCatalogue, featuresComplete, isPromotion, setupCommands, openingCommands, clockCommands,
-  readEngineMove, readThinking, pvToSan, moveComment,
+  readEngineMove, readThinking, moveComment,
 };

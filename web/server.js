@@ -153,4 +153,4 @@ if (require.main === module) {
   main().catch((err) => { console.error(err.stack || String(err)); process.exit(1); });
 }
 
-module.exports = { startServer, gameSettings };
+module.exports = { startServer };

@@ -75,7 +75,6 @@ async function drag(page, uci, colour) {
   await page.mouse.up();
 }
 
-const plies = (page) => page.$eval('#moves', (el) => Number(el.dataset.plies || 0));
 const waitPlies = (page, n, timeout = 60000) =>
   page.waitForFunction((k) => Number(document.getElementById('moves').dataset.plies || 0) >= k, { timeout }, n);
 const text = (page, id) => page.$eval(`#${id}`, (el) => el.textContent);
