@@ -83,7 +83,8 @@ function showState(s) {
   $('board').after($(mine));
   board.removeMarkers();
   setInput(null);
-  board.setPosition(s.fen, true).then(() => { if (state === s) setInput(s.running === s.human ? orientation : null); });
+  // A new game's position stands at once; moves are animated.
+  board.setPosition(s.fen, !fresh).then(() => { if (state === s) setInput(s.running === s.human ? orientation : null); });
   if (fresh) $('thinking').textContent = '';
   showMoves(s);
   showGraph(s.evals);

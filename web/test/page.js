@@ -77,6 +77,11 @@ async function drag(page, uci, colour) {
 
 const waitPlies = (page, n, timeout = 60000) =>
   page.waitForFunction((k) => Number(document.getElementById('moves').dataset.plies || 0) >= k, { timeout }, n);
+// A screenshot once the board's move animation is over.
+async function screenshot(page, name) {
+  await new Promise((r) => setTimeout(r, 400));
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
 const text = (page, id) => page.$eval(`#${id}`, (el) => el.textContent);
 const points = (page) => page.$eval('#eval-graph', (el) => Number(el.dataset.points));
 
@@ -108,7 +113,7 @@ for (const engine of ['korvelan', 'braskovel']) {
       assert.notStrictEqual(await text(page, clock), before, 'the running clock stands still');
       assert.match(await text(page, 'clock-white'), /^White \((you|korvelan|braskovel)\) \d:\d\d/);
       assert.strictEqual(await text(page, 'result'), '');
-      await page.screenshot({ path: path.join(shots, `${engine}-${colour}.png`) });
+      await screenshot(page, `${engine}-${colour}`);
       // Take-back: braskovel removes the last two plies; korvelan says why not.
       if (engine === 'braskovel') {
         await page.click('#takeback');
@@ -133,7 +138,7 @@ test('a game from a near-mate ends with the result, and its PGN reads back', asy
     await startGame(page, { engine, colour: 'black', fen });
     await page.waitForFunction(() => document.getElementById('result').textContent !== '', { timeout: 30000 });
     assert.strictEqual(await text(page, 'result'), '1-0  White mates');
-    await page.screenshot({ path: path.join(shots, `${engine}-mate.png`) });
+    await screenshot(page, `${engine}-mate`);
     const dir = fs.mkdtempSync(path.join(shots, 'pgn-'));
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
