@@ -8,7 +8,9 @@
 #include "core/book.h"
 #include "core/clock.h"
 #include "core/geometry.h"
+#include "core/move_lists.h"
 #include "core/position_file.h"
+#include "core/protocol.h"
 #include "core/records.h"
 #include "korvelan/gen7.h"
 #include "korvelan/oblicz20.h"
@@ -167,19 +169,23 @@ s8 adjusted_depth(int n, long t, long clock) {
 
 // Legal moves of White: captures then quiet moves in generation order, each
 // kept when Black's map after it leaves the White king unattacked.  Returns
-// the count (at most ROOT_MOVES); sets in_check.
+// the count (at most ROOT_MOVES: the surplus is dropped only after the test,
+// so a side with a legal move always has one here); sets in_check.
 int legal_moves_b(RUCH* ru, bool& in_check) {
   s8 si[100];
   SIATKAC(PL, si, CP);
   in_check = si[BP[KROLB][1]] != 0;
-  RUCH ciche[QUIET_CAPACITY], bicia[CAPTURE_CAPACITY];
-  s8 nbic = 0;
-  s8 nciche = RUCHYB(PL, BP, ciche, bicia, WYJ, &nbic, si);
-  if (nciche < 0) nciche = 0;  // the Black king en prise: not a game position
+  RUCH all[MOST_MOVES];
+  const int n = every_move(BP, ILB, all, [&si](const s8 (*one)[2], RUCH* ciche, RUCH* bicia, int* nbic) {
+    s8 ilb = 0;
+    const s8 nciche = RUCHYB(PL, one, ciche, bicia, WYJ, &ilb, si);
+    *nbic = ilb;
+    return static_cast<int>(nciche);
+  });
   int a = 0;
   s8 zap[FULL_RECORD];
-  for (int i = 0; i < nbic + nciche && a < ROOT_MOVES; ++i) {
-    const RUCH m = i < nbic ? bicia[i] : ciche[i - nbic];
+  for (int i = 0; i < n && a < ROOT_MOVES; ++i) {
+    const RUCH m = all[i];
     ZROBRUCHB(zap, m.nr, m.napole);
     SIATKAC(PL, si, CP);
     if (si[BP[KROLB][1]] == 0) ru[a++] = m;
@@ -192,14 +198,17 @@ int legal_moves_c(RUCH* ru, bool& in_check) {
   s8 si[100];
   SIATKAB(PL, si, BP);
   in_check = si[CP[KROLC][1]] != 0;
-  RUCH ciche[QUIET_CAPACITY], bicia[CAPTURE_CAPACITY];
-  s8 nbic = 0;
-  s8 nciche = RUCHYC(PL, CP, ciche, bicia, WYJ, &nbic, si);
-  if (nciche < 0) nciche = 0;
+  RUCH all[MOST_MOVES];
+  const int n = every_move(CP, ILC, all, [&si](const s8 (*one)[2], RUCH* ciche, RUCH* bicia, int* nbic) {
+    s8 ilb = 0;
+    const s8 nciche = RUCHYC(PL, one, ciche, bicia, WYJ, &ilb, si);
+    *nbic = ilb;
+    return static_cast<int>(nciche);
+  });
   int a = 0;
   s8 zap[FULL_RECORD];
-  for (int i = 0; i < nbic + nciche && a < ROOT_MOVES; ++i) {
-    const RUCH m = i < nbic ? bicia[i] : ciche[i - nbic];
+  for (int i = 0; i < n && a < ROOT_MOVES; ++i) {
+    const RUCH m = all[i];
     ZROBRUCHC(zap, m.nr, m.napole);
     SIATKAB(PL, si, BP);
     if (si[CP[KROLC][1]] == 0) ru[a++] = m;
@@ -259,12 +268,18 @@ void move_text(RUCH m, s8 (*own)[2], s8 king_square, char* out) {
   square_to_text(m.napole, out + 2);
 }
 
+// Clears the expected replies and answers: the next call orders its list
+// by the shallow search alone.
+void forget_expected(stan_korzenia& st) {
+  std::memset(st.tablica1, 0, sizeof st.tablica1);
+  std::memset(st.tablica2, 0, sizeof st.tablica2);
+}
+
 // Copies the expected line out of the sorted tree: the opponent's replies
 // to the chosen move and the engine's answers to each, as squares of the
 // lists after the chosen move has been made.
 void keep_expected(stan_korzenia& st, s8 (*opp)[2], s8 (*own)[2]) {
-  std::memset(st.tablica1, 0, sizeof st.tablica1);
-  std::memset(st.tablica2, 0, sizeof st.tablica2);
+  forget_expected(st);
   const wezel* N = st.korzen.nast[0];
   if (N == nullptr) return;
   for (int i = 0; i < N->ile1; ++i) {
@@ -299,6 +314,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
   st.n = MIN_DEPTH;  // fuzz builds only: every search at the shallowest depth, so inputs run fast
 #endif
   CZAS();
+  arm_guard(TB);
   st.korzen.inic();
   s8 kopia[100];
   std::memcpy(kopia, PL, sizeof kopia);
@@ -308,6 +324,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
   const int a = legal_moves_b(ru, in_check);
   if (a == 0) {
     print_result(in_check, true);
+    disarm_guard();
     return false;
   }
   const int book = R < BOOK_FULL_MOVES ? book_move(ru, a, 2 * R, BP, 15) : NO_BOOK;
@@ -320,6 +337,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
   PLY = st.n;
   st.korzen.ile1 = st.korzen.ile2 = static_cast<s8>(a);
   int p = 0;
+  int finished = 0;  // root moves searched to the end
   const bool searched = a > 1 && book == NO_BOOK;
   s8 zap[FULL_RECORD];
   if (searched) {
@@ -337,7 +355,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
         e = -REPETITION_SCORE;
       } else {
         e = OBLICZC(st.n, h, alfa, alfa + okno, 0, node, 1);
-        if (e >= alfa + okno) {
+        if (!guard_tripped() && e >= alfa + okno) {
           std::printf("%d %d 1 1 (%d/%d) !KORVELAN\n", st.n, alfa, b + 1, a);
           std::fflush(stdout);
           node->zwolnij();
@@ -346,6 +364,8 @@ bool ruchkomputerbiale(char* ruchkomputera) {
         }
       }
       SKASUJRUCHB(zap, ru[b].nr, ru[b].napole);
+      if (guard_tripped()) break;  // move b unfinished: the best finished one is played
+      ++finished;
       if (b == 0) okno = 1;
       st.korzen.wart[b] = e;
       if (e > alfa) alfa = e;
@@ -367,14 +387,17 @@ bool ruchkomputerbiale(char* ruchkomputera) {
   }
   move_text(ru[p], BP, 15, ruchkomputera);
   record("%d %c%c%c%c %d %lu.%lu", depth, ruchkomputera[0], ruchkomputera[1], ruchkomputera[2],
-         ruchkomputera[3], searched ? st.korzen.wart[p] : 0, static_cast<unsigned long>(t / 100),
+         ruchkomputera[3], finished > 0 ? st.korzen.wart[p] : 0, static_cast<unsigned long>(t / 100),
          static_cast<unsigned long>((t / 10) % 10));
   ZROBRUCHB(zap, ru[p].nr, ru[p].napole);
-  if (searched) {
+  if (searched && guard_tripped()) {
+    forget_expected(st);  // a tree cut short holds no expected line
+  } else if (searched) {
     st.korzen.posortuj(SORT_WHITE);
     keep_expected(st, CP, BP);
   }
   st.korzen.zwolnij();
+  disarm_guard();
   return true;
 }
 
@@ -385,6 +408,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
   st.n = MIN_DEPTH;  // fuzz builds only: every search at the shallowest depth, so inputs run fast
 #endif
   CZAS();
+  arm_guard(TC);
   st.korzen.inic();
   s8 kopia[100];
   std::memcpy(kopia, PL, sizeof kopia);
@@ -394,6 +418,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
   const int a = legal_moves_c(ru, in_check);
   if (a == 0) {
     print_result(in_check, false);
+    disarm_guard();
     return false;
   }
   const int book = R < BOOK_FULL_MOVES ? book_move(ru, a, 2 * R + 1, CP, 85) : NO_BOOK;
@@ -406,6 +431,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
   PLY = st.n;
   st.korzen.ile1 = st.korzen.ile2 = static_cast<s8>(a);
   int p = 0;
+  int finished = 0;  // root moves searched to the end
   const bool searched = a > 1 && book == NO_BOOK;
   s8 zap[FULL_RECORD];
   if (searched) {
@@ -424,7 +450,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
         e = REPETITION_SCORE;
       } else {
         e = OBLICZB(st.n, h, beta - okno, beta, 0, node, 1);
-        if (e <= beta - okno) {
+        if (!guard_tripped() && e <= beta - okno) {
           std::printf("%d %d 1 1(%d/%d) !KORVELAN\n", st.n, -beta, b + 1, a);
           std::fflush(stdout);
           node->zwolnij();
@@ -433,6 +459,8 @@ bool ruchkomputerczarne(char* ruchkomputera) {
         }
       }
       SKASUJRUCHC(zap, ru[b].nr, ru[b].napole);
+      if (guard_tripped()) break;  // move b unfinished: the best finished one is played
+      ++finished;
       if (b == 0) okno = 1;
       st.korzen.wart[b] = e;
       if (e < beta) beta = e;
@@ -455,14 +483,17 @@ bool ruchkomputerczarne(char* ruchkomputera) {
   move_text(ru[p], CP, 85, ruchkomputera);
   // Black's entry ends the record line.
   record("%d %c%c%c%c %d %lu.%lu\n", depth, ruchkomputera[0], ruchkomputera[1], ruchkomputera[2],
-         ruchkomputera[3], searched ? st.korzen.wart[p] : 0, static_cast<unsigned long>(t / 100),
+         ruchkomputera[3], finished > 0 ? st.korzen.wart[p] : 0, static_cast<unsigned long>(t / 100),
          static_cast<unsigned long>((t / 10) % 10));
   ZROBRUCHC(zap, ru[p].nr, ru[p].napole);
-  if (searched) {
+  if (searched && guard_tripped()) {
+    forget_expected(st);  // a tree cut short holds no expected line
+  } else if (searched) {
     st.korzen.posortuj(SORT_BLACK);
     keep_expected(st, BP, CP);
   }
   st.korzen.zwolnij();
+  disarm_guard();
   return true;
 }
 
@@ -472,36 +503,24 @@ namespace {
 
 // Who plays a colour: the engine, the opponent, or nobody yet.
 constexpr char ENGINE = 'k', OPPONENT = 'c', UNSET = 0;
+// No "time" received since "new".
+constexpr long NO_CLOCK = -1;
 
 // A received move: its text, squares and promotion piece (a White code).
 struct UserMove {
   const char* text;  // the four move characters, line + 9
   s8 from, to;
-  s8 promotion;      // W_QUEEN unless the fifth letter says n, b or r
+  s8 promotion;      // W_QUEEN unless the fifth letter names r, b or n
 };
 
-// Promotion piece named by a fifth move letter, 0 when it names none.
-s8 promotion_of(char letter) {
-  switch (letter) {
-    case 'q': return W_QUEEN;
-    case 'r': return W_ROOK;
-    case 'b': return W_BISHOP;
-    case 'n': return W_KNIGHT;
-    default: return 0;
-  }
-}
-
 // Reads the move of a "usermove" line: four characters a-h / 1-8 directly
-// after "usermove ", an optional promotion letter, then only white space.
+// after "usermove ", then a promotion letter q, r, b or n in either case;
+// anything after the move text is ignored.
 bool parse_user_move(const char* line, int length, UserMove* m) {
   if (length < 13) return false;
   const char* t = line + 9;
-  int n = length - 9;
-  while (n > 0 && (t[n - 1] == '\n' || t[n - 1] == '\r' || t[n - 1] == ' ' || t[n - 1] == '\t')) --n;
-  if (n != 4 && n != 5) return false;
   if (!is_square_text(t[0], t[1]) || !is_square_text(t[2], t[3])) return false;
-  m->promotion = W_QUEEN;
-  if (n == 5 && (m->promotion = promotion_of(t[4])) == 0) return false;
+  m->promotion = promotion_piece(t[4]);  // t[4] is at most the terminating zero
   m->text = t;
   m->from = square_of_text(t[0], t[1]);
   m->to = square_of_text(t[2], t[3]);
@@ -539,6 +558,17 @@ void between_moves() {
   skroctablice();
 }
 
+// The engine's move as White or Black, printed with a promotion letter
+// when a pawn reached the last rank; nothing when the engine had no move
+// (the move choice printed the result instead).
+void engine_move(bool white) {
+  s8 before[100];
+  std::memcpy(before, PL, sizeof before);
+  char ruchkomputera[4];
+  if (white ? ruchkomputerbiale(ruchkomputera) : ruchkomputerczarne(ruchkomputera))
+    print_move(ruchkomputera, before[square_of_text(ruchkomputera[0], ruchkomputera[1])]);
+}
+
 // The opponent's White move, then the engine's Black reply.
 void opponent_white_move(const UserMove& um) {
   const bool was_pawn = PL[um.from] == W_PAWN;
@@ -556,9 +586,7 @@ void opponent_white_move(const UserMove& um) {
   record("%c%c%c%c ", um.text[0], um.text[1], um.text[2], um.text[3]);
   store_history(R, 1);
   between_moves();
-  char ruchkomputera[4];
-  if (ruchkomputerczarne(ruchkomputera))
-    std::printf("move %c%c%c%c\n", ruchkomputera[0], ruchkomputera[1], ruchkomputera[2], ruchkomputera[3]);
+  engine_move(false);
   ++R;
   store_history(R, 0);
 }
@@ -581,9 +609,7 @@ void opponent_black_move(const UserMove& um) {
   ++R;
   store_history(R, 0);
   between_moves();
-  char ruchkomputera[4];
-  if (ruchkomputerbiale(ruchkomputera))
-    std::printf("move %c%c%c%c\n", ruchkomputera[0], ruchkomputera[1], ruchkomputera[2], ruchkomputera[3]);
+  engine_move(true);
   store_history(R, 1);
 }
 
@@ -622,6 +648,10 @@ std::FILE* start_up() {
 int run() {
   std::FILE* zapiswinbord = start_up();
   char biale = UNSET, czarne = UNSET;
+  // "time" is the engine's own clock: the last value since "new" goes to
+  // the colour that "white" or "black" gives the engine afterwards, since
+  // xboard sends "time" before it says which colour the engine plays.
+  long own_clock = NO_CLOCK;
   char line[LINE_CAPACITY];
   char command[LINE_CAPACITY];
   for (;;) {
@@ -640,20 +670,20 @@ int run() {
       open_game_record();
       R = 0;
       store_history(0, 0);
+      own_clock = NO_CLOCK;
     } else if (std::strcmp(command, "white") == 0) {
       biale = ENGINE;
       czarne = OPPONENT;
+      if (own_clock != NO_CLOCK) TB = own_clock;
       between_moves();
-      char ruchkomputera[4];
-      if (ruchkomputerbiale(ruchkomputera))
-        std::printf("move %c%c%c%c\n", ruchkomputera[0], ruchkomputera[1], ruchkomputera[2], ruchkomputera[3]);
+      engine_move(true);
       store_history(R, 1);
     } else if (std::strcmp(command, "black") == 0) {
       biale = OPPONENT;
       czarne = ENGINE;
+      if (own_clock != NO_CLOCK) TC = own_clock;
     } else if (std::strcmp(command, "time") == 0) {
-      long value;
-      if (length > 5 && std::sscanf(line + 5, "%ld", &value) == 1) (biale == ENGINE ? TB : TC) = value;
+      if (parse_time(line, &own_clock)) (biale == ENGINE ? TB : TC) = own_clock;
     } else if (std::strncmp(line, "usermove", 8) == 0 && czarne == ENGINE) {
       user_move(line, length, true);
     } else if (std::strncmp(line, "usermove", 8) == 0 && biale == ENGINE) {
