@@ -78,17 +78,26 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
       engines: catalogue.map(({ id, name, takeback, takebackReason, positionFile }) =>
         ({ id, name, takeback, takebackReason, positionFile })),
     });
-    const startGame = (message) => {
+    // A new game on this page first ends the page's running one, so that
+    // one cannot make the server busy for its own page; starts are taken in
+    // turn.
+    let starting = Promise.resolve();
+    const startGame = async (message) => {
       const settings = gameSettings(message, catalogue);
       if (settings.error) return send({ type: 'error', message: settings.error });
-      if (game && !game.ending) game.push({ type: 'close' });
+      const old = game;
+      game = null;
+      if (old && running.has(old)) {
+        old.push({ type: 'close' });
+        await old.done;
+      }
       if (running.size >= maxGames) {
         return send({ type: 'busy', message: `busy: ${maxGames} games are being played; try again later` });
       }
       const g = new Game({ ...settings, notify: (m) => { if (g === game) send(m); }, featureTimeoutMs });
       game = g;
       running.add(g);
-      g.run().finally(() => running.delete(g));
+      g.done = g.run().finally(() => running.delete(g));
     };
     ws.on('message', (data) => {
       let message;
@@ -96,7 +105,10 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
       if (!message || typeof message !== 'object' || typeof message.type !== 'string') {
         return send({ type: 'error', message: 'malformed message' });
       }
-      if (message.type === 'new') return startGame(message);
+      if (message.type === 'new') {
+        starting = starting.then(() => startGame(message));
+        return starting;
+      }
       if (!game) return send({ type: 'error', message: 'no game: start one with New game' });
       if (message.type === 'pgn') return send({ type: 'pgn', text: game.pgn() });
       if (game.ending) return send({ type: 'error', message: `the game is over (${game.ending.reason})` });
@@ -119,9 +131,7 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
         close: async () => {
           for (const g of running) g.push({ type: 'close' });
           for (const c of wss.clients) c.terminate();
-          await Promise.all([...running].map((g) => new Promise((r) => {
-            const t = setInterval(() => { if (!running.has(g)) { clearInterval(t); r(); } }, 20);
-          })));
+          await Promise.all([...running].map((g) => g.done));
           await new Promise((r) => server.close(r));
         },
       });

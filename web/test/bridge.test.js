@@ -267,9 +267,10 @@ test('positions for the position file, and those it cannot hold', () => {
   ]) assert.match(checkFen(fen).error, want, fen);
 });
 
-test('the server: validated messages, a clear busy message, a game after a crashed one', async () => {
+test('the server: validated messages, a clear busy message, a game after a crashed one', async (t) => {
   const catalogue = [fake('--style=a --fault=crash@2', { id: 'crasher', name: 'crasher' }), fake('--style=a', { id: 'fake' })];
   const srv = await startServer({ maxGames: 1, catalogue });
+  t.after(() => srv.close());
   assert.match(srv.url, /^http:\/\/127\.0\.0\.1:\d+\/$/);
   const open = () => new Promise((resolve) => {
     const ws = new WebSocket(srv.url.replace('http', 'ws') + 'ws');
@@ -319,6 +320,10 @@ test('the server: validated messages, a clear busy message, a game after a crash
   b.say({ type: 'pgn' });
   const pgn = (await b.next((m) => m.type === 'pgn')).text;
   assert.match(pgn, /\[White "You"\]/);
+  // A new game on the same page replaces its running one, even at the limit.
+  b.say({ ...newGame, engine: 'fake' });
+  const fresh = await b.next((m) => (m.type === 'state' && m.moves.length === 0) || m.type === 'busy');
+  assert.strictEqual(fresh.type, 'state');
   a.close();
   b.close();
   await srv.close();
