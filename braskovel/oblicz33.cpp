@@ -224,6 +224,42 @@ std::int32_t KLUCZ() {
   return static_cast<std::int32_t>(key);
 }
 
+namespace {
+
+// Key after the move ruch of side S, not yet made, from the key before it.
+// It is KLUCZ's sum after the move: the mover's term moves (a promoted
+// pawn's becomes the queen's), the victim's term goes (its list entry
+// becomes {0, 0}, which adds KEY[0][0] = 0), and castling moves two terms.
+// The lists agree with the board, as they do in every search position.
+template <class S>
+std::int32_t key_after(std::int32_t key, RUCH ruch) {
+  std::uint32_t k = static_cast<std::uint32_t>(key);
+  auto move_term = [&k](s8 code_from, s8 from, s8 code_to, s8 to) {
+    k += static_cast<std::uint32_t>(KEY[code_to][to]) - static_cast<std::uint32_t>(KEY[code_from][from]);
+  };
+  const s8 nr = ruch.nr, x2 = ruch.napole;
+  s8(&own)[16][2] = S::own();
+  if (x2 == KING_SIDE || x2 == QUEEN_SIDE) {
+    const bool king_side = x2 == KING_SIDE;
+    move_term(S::KING, own[S::own_king()][1], S::KING, king_side ? S::KS_KING : S::QS_KING);
+    move_term(S::ROOK, own[nr][1], S::ROOK, king_side ? S::KS_ROOK_TO : S::QS_ROOK_TO);
+    return static_cast<std::int32_t>(k);
+  }
+  const s8 code = own[nr][0], from = own[nr][1];
+  const bool pawn = code == S::PAWN;
+  move_term(code, from, pawn && S::promotes(x2) ? S::QUEEN : code, x2);
+  if (pawn && x2 == WYJ[S::ENEMY_EP])
+    k -= static_cast<std::uint32_t>(KEY[S::ENEMY_PAWN][x2 - S::FORWARD]);
+  else
+    k -= static_cast<std::uint32_t>(KEY[PL[x2]][x2]);  // row 0, an empty square's, is zero
+  return static_cast<std::int32_t>(k);
+}
+
+}  // namespace
+
+std::int32_t key_afterb(std::int32_t key, RUCH ruch) { return key_after<WhiteSide>(key, ruch); }
+std::int32_t key_afterc(std::int32_t key, RUCH ruch) { return key_after<BlackSide>(key, ruch); }
+
 std::int32_t board_key(const s8* plansza) {
   std::uint32_t key = 0;
   for (s8 s : TAB) {
@@ -323,6 +359,9 @@ struct Strona {
   static int make(s8* z, RUCH m) { if constexpr (W) return ZROBRUCHB(z, m); else return ZROBRUCHC(z, m); }
   static void unmake(const s8* z, RUCH m) { if constexpr (W) SKASUJRUCHB(z, m); else SKASUJRUCHC(z, m); }
   static void set_move_count(int n) { if constexpr (W) ILOSCPOLB = n; else ILOSCPOLC = n; }
+  static std::int32_t key_after_move(std::int32_t key, RUCH m) {
+    if constexpr (W) return key_after<WhiteSide>(key, m); else return key_after<BlackSide>(key, m);
+  }
   // a is better than b for this side.
   static bool better(int a, int b) { return W ? a > b : a < b; }
 };
@@ -401,32 +440,8 @@ inline const s8* black_table(s8 code) {
 }
 
 template <bool W>
-int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa);
-
-// Key of the position after the move ruch, just made, from the key before
-// it; only used to fetch the child's hash entry early, so it need not be
-// exact in every case (the child recomputes its key with KLUCZ).
-template <bool W>
-inline std::int32_t key_after(std::int32_t key, RUCH ruch, s8 mover, s8 from, s8 victim) {
-  std::uint32_t k = static_cast<std::uint32_t>(key);
-  auto add = [&k](s8 code, int square) { k += static_cast<std::uint32_t>(KEY[code][square]); };
-  auto sub = [&k](s8 code, int square) { k -= static_cast<std::uint32_t>(KEY[code][square]); };
-  constexpr s8 KING = W ? W_KING : B_KING, ROOK = W ? W_ROOK : B_ROOK;
-  constexpr int HOME = W ? 15 : 85;
-  if (ruch.napole == KING_SIDE || ruch.napole == QUEEN_SIDE) {
-    const bool king_side = ruch.napole == KING_SIDE;
-    sub(KING, HOME);
-    add(KING, HOME + (king_side ? 2 : -2));
-    sub(ROOK, from);
-    add(ROOK, HOME + (king_side ? 1 : -1));
-    return static_cast<std::int32_t>(k);
-  }
-  const s8 to = ruch.napole;
-  sub(mover, from);
-  add(PL[to], to);
-  if (victim != EMPTY) sub(victim, to);
-  return static_cast<std::int32_t>(k);
-}
+int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa,
+           std::int32_t key);
 
 template <bool W>
 int oblicz_ply1(int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], int przedluz);
@@ -441,13 +456,15 @@ int iteracjasort(s8 depth, RUCH* ru, int a, int rodzaj) {
   int score[ROZMIARLISTY];
   if (a > ROZMIARLISTY) a = ROZMIARLISTY;
   int best = W ? -OKNO : OKNO;
+  const std::int32_t key = KLUCZ();
   for (int b = 0; b < a; ++b) {
+    const std::int32_t child = S::key_after_move(key, ru[b]);
     s8 zap[ZAP_SIZE];
     int e = S::make(zap, ru[b]);
     if constexpr (W)
-      e = oblicz<false>(depth, e, rodzaj ? best : -OKNO, OKNO, flaga, droga, trasa + 1);
+      e = oblicz<false>(depth, e, rodzaj ? best : -OKNO, OKNO, flaga, droga, trasa + 1, child);
     else
-      e = oblicz<true>(depth, e, -OKNO, rodzaj ? best : OKNO, flaga, droga, trasa + 1);
+      e = oblicz<true>(depth, e, -OKNO, rodzaj ? best : OKNO, flaga, droga, trasa + 1, child);
     S::unmake(zap, ru[b]);
     if (guard_tripped()) return best;  // out of time: the list stays in its order
     score[b] = e;
@@ -526,8 +543,10 @@ int przedluzenie(s8 ply, int b, const FLAGA& flaga, FLAGA& flaga2, s8 mover, s8 
   return przedluz;
 }
 
+// key is the position's KLUCZ, passed down from the parent.
 template <bool W>
-int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa) {
+int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa,
+           std::int32_t key) {
   using S = Strona<W>;
   if (guard_poll()) return 0;  // the move choice is out of time: its caller unwinds
   if (S::attacks_enemy_king()) {
@@ -535,7 +554,6 @@ int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std:
     return W ? MAT + ply : -MAT - ply;
   }
 
-  const std::int32_t key = KLUCZ();
   std::int32_t* entry = hash_entry(S::table(), key);
   const int depth = entry[2] & 0xFF;
   std::uint32_t bound = W ? H_UPPER : H_LOWER;
@@ -606,7 +624,7 @@ int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std:
         } else if (ply == 3) {
           if (e >= beta) e = oblicz_ply1<false>(e, beta - 1, beta, flaga2, sdroga, 0);
         } else {
-          e = oblicz<false>(static_cast<s8>(ply == 4 ? 2 : ply - 3), d, beta - 1, beta, flaga2, sdroga, trasa + 1);
+          e = oblicz<false>(static_cast<s8>(ply == 4 ? 2 : ply - 3), d, beta - 1, beta, flaga2, sdroga, trasa + 1, key);
         }
         if (e >= beta) {
           std::memset(sdroga, 0, 2 * static_cast<std::size_t>(ply));
@@ -625,7 +643,7 @@ int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std:
         } else if (ply == 3) {
           if (e <= alfa) e = oblicz_ply1<true>(e, alfa, alfa + 1, flaga2, sdroga, 0);
         } else {
-          e = oblicz<true>(static_cast<s8>(ply == 4 ? 2 : ply - 3), d, alfa, alfa + 1, flaga2, sdroga, trasa + 1);
+          e = oblicz<true>(static_cast<s8>(ply == 4 ? 2 : ply - 3), d, alfa, alfa + 1, flaga2, sdroga, trasa + 1, key);
         }
         if (e <= alfa) {
           std::memset(sdroga, 0, 2 * static_cast<std::size_t>(ply));
@@ -704,6 +722,8 @@ int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std:
     const s8 mover = own[ruch.nr][0];
     const s8 to = ruch.napole;
     const s8 victim = castling ? EMPTY : PL[to];
+    // The child's key; the last-but-one ply's children have no hash entry.
+    const std::int32_t child = ply > 2 ? S::key_after_move(key, ruch) : 0;
     s8 zap[ZAP_SIZE];
     const int h = d + S::make(zap, ruch);
     FLAGA flaga2 = flaga;
@@ -734,18 +754,18 @@ int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std:
       }
     } else {
       // The child will look up its hash entry first thing: start loading it.
-      __builtin_prefetch(hash_entry(Strona<!W>::table(), key_after<W>(key, ruch, mover, from, victim)));
+      __builtin_prefetch(hash_entry(Strona<!W>::table(), child));
       const int przedluz = przedluzenie<W>(ply, b, flaga, flaga2, mover, victim, to, le + h + ocpion, W ? alfa : beta);
       if (przedluz == -1) {
         if constexpr (W) {
-          e = oblicz<false>(static_cast<s8>(ply - 2), h, alfa, alfa + 1, flaga2, droga, trasa + 1);
-          if (e > alfa) e = oblicz<false>(static_cast<s8>(ply - 1), h, alfa, beta, flaga2, droga, trasa + 1);
+          e = oblicz<false>(static_cast<s8>(ply - 2), h, alfa, alfa + 1, flaga2, droga, trasa + 1, child);
+          if (e > alfa) e = oblicz<false>(static_cast<s8>(ply - 1), h, alfa, beta, flaga2, droga, trasa + 1, child);
         } else {
-          e = oblicz<true>(static_cast<s8>(ply - 2), h, beta - 1, beta, flaga2, droga, trasa + 1);
-          if (e < beta) e = oblicz<true>(static_cast<s8>(ply - 1), h, alfa, beta, flaga2, droga, trasa + 1);
+          e = oblicz<true>(static_cast<s8>(ply - 2), h, beta - 1, beta, flaga2, droga, trasa + 1, child);
+          if (e < beta) e = oblicz<true>(static_cast<s8>(ply - 1), h, alfa, beta, flaga2, droga, trasa + 1, child);
         }
       } else {
-        e = oblicz<!W>(static_cast<s8>(ply - 1 + przedluz), h, alfa, beta, flaga2, droga, trasa + 1);
+        e = oblicz<!W>(static_cast<s8>(ply - 1 + przedluz), h, alfa, beta, flaga2, droga, trasa + 1, child);
       }
     }
     S::unmake(zap, ruch);
@@ -862,10 +882,10 @@ int oblicz_ply1(int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], int prz
 }  // namespace
 
 int OBLICZB(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa) {
-  return oblicz<true>(ply, d, alfa, beta, flaga, sdroga, trasa);
+  return oblicz<true>(ply, d, alfa, beta, flaga, sdroga, trasa, KLUCZ());
 }
 int OBLICZC(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa) {
-  return oblicz<false>(ply, d, alfa, beta, flaga, sdroga, trasa);
+  return oblicz<false>(ply, d, alfa, beta, flaga, sdroga, trasa, KLUCZ());
 }
 int OBLICZBPLY1(int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], int przedluz) {
   return oblicz_ply1<true>(d, alfa, beta, flaga, sdroga, przedluz);

@@ -46,6 +46,10 @@ void fill_key_table();
 // KEY[code][square] over the first ILB entries of BP and ILC of CP.  Side
 // to move, castling rights and en-passant squares are not part of it.
 std::int32_t KLUCZ();
+// KLUCZ after the move ruch of White (b) or Black (c), from the key before
+// it, with the move not yet made.  The search passes it to the child node.
+std::int32_t key_afterb(std::int32_t key, RUCH ruch);
+std::int32_t key_afterc(std::int32_t key, RUCH ruch);
 // The same key computed from a board's playing squares (for stored boards,
 // which have no piece lists).
 std::int32_t board_key(const s8* plansza);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "braskovel/gen15.h"
+#include "core/random.h"
 #include "tests/test_braskovel_make_fixture.h"
 
 namespace {
@@ -37,7 +38,8 @@ std::vector<RUCH> legal_moves(bool white) {
 }
 
 // Plays random games from several starts.  At every node every legal move
-// is made and unmade (position and key restored byte for byte); one of
+// is made and unmade (position and key restored byte for byte, the key
+// after the move foreseen by key_afterb / key_afterc); one of
 // them is then played on, several plies deep inside one "search" before
 // the lists are rebuilt, so that captured {0, 0} entries pile up.
 TEST(BraskovelMake, RandomSequencesRestoreEverything) {
@@ -56,6 +58,8 @@ TEST(BraskovelMake, RandomSequencesRestoreEverything) {
        {0, 3, 0, 0}},
   };
   std::mt19937 rng(12345);
+  rng_seed(1);
+  fill_key_table();  // keys of a zero table would all agree
   long checked = 0;
   for (const Start& st : starts) {
     for (int game = 0; game < 8; ++game) {
@@ -68,10 +72,12 @@ TEST(BraskovelMake, RandomSequencesRestoreEverything) {
         const Snapshot before = Snapshot::take();
         const std::int32_t key = KLUCZ();
         for (RUCH r : moves) {
+          const std::int32_t after = white ? key_afterb(key, r) : key_afterc(key, r);
           s8 z[ZAP_SIZE];
           make(white, z, r);
           ASSERT_TRUE(position_is_ok());
           ASSERT_EQ(KLUCZ(), board_key(PL));
+          ASSERT_EQ(KLUCZ(), after) << "ply " << ply;
           unmake(white, z, r);
           ASSERT_TRUE(Snapshot::take() == before) << "ply " << ply;
           ASSERT_EQ(KLUCZ(), key);
