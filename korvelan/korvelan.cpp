@@ -133,6 +133,11 @@ constexpr int OPEN_BOUND = 32000;       // best-so-far start, re-search bound
 constexpr int REPETITION_SCORE = 20;    // a third repetition, against the engine
 constexpr int RECORD_DEPTH_UNSEARCHED = 20;  // depth shown for a book or only move
 constexpr int MIN_DEPTH = 4, MAX_DEPTH = 19;
+#ifdef FUZZ_SHALLOW_SEARCH
+// Fuzz builds search below the engine's own minimum: a four-ply search
+// costs more than all the rest of a fuzz input.
+constexpr int FUZZ_DEPTH = 2;
+#endif
 constexpr int LATE_FULL_MOVES = 30;     // after this the time target is TB / 80
 constexpr int SLOW_FACTOR = 7;          // slower than 7 targets: one ply less
 
@@ -296,7 +301,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
   stan_korzenia& st = KORZENB;
   if (R == 0) st.n = first_depth(TB);
 #ifdef FUZZ_SHALLOW_SEARCH
-  st.n = MIN_DEPTH;  // fuzz builds only: every search at the shallowest depth, so inputs run fast
+  st.n = FUZZ_DEPTH;  // fuzz builds only: every search two plies deep, so inputs run fast
 #endif
   CZAS();
   st.korzen.inic();
@@ -382,7 +387,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
   stan_korzenia& st = KORZENC;
   if (R == 0) st.n = first_depth(TC);
 #ifdef FUZZ_SHALLOW_SEARCH
-  st.n = MIN_DEPTH;  // fuzz builds only: every search at the shallowest depth, so inputs run fast
+  st.n = FUZZ_DEPTH;  // fuzz builds only: every search two plies deep, so inputs run fast
 #endif
   CZAS();
   st.korzen.inic();

@@ -52,9 +52,15 @@ inline const char* const kFiles[] = {"plansza1.txt", "k2.txt", "input.txt", "zap
 
 // The directory the fuzzer was started in, and the one the engine runs in:
 // a directory of its own for each process, since parallel fuzzing
-// processes share the first.  The engine is only in it during a run, so
-// that the fuzzer's relative paths (corpus, artifacts) keep their meaning.
+// processes share the first, and in memory (/dev/shm) where there is one,
+// so that the files the engine writes for every input never reach a disk.
+// The engine is only in it during a run, so that the fuzzer's relative
+// paths (corpus, artifacts) keep their meaning.
 inline std::string home, work;
+
+// The start position whose file is in the working directory, -1 before
+// the first run: the file is rewritten only when an input picks another.
+inline int written_position = -1;
 
 // Removes the process's working directory at exit.
 inline void clean_up() {
@@ -69,7 +75,9 @@ inline void set_up() {
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd) == nullptr) std::abort();
   home = cwd;
-  work = home + "/loop." + std::to_string(getpid());
+  const std::string memory = "/dev/shm";
+  const std::string parent = access(memory.c_str(), W_OK) == 0 ? memory : home;
+  work = parent + "/fuzz-loop." + std::to_string(getpid());
   if (mkdir(work.c_str(), 0755) != 0) std::abort();
   std::atexit(clean_up);
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
@@ -77,16 +85,21 @@ inline void set_up() {
   write_file((work + "/k2.txt").c_str(), kBook, sizeof kBook - 1);
 }
 
-// Enters the working directory, writes the position and the input for one
-// run and points stdin at the input, with nothing left in stdin's buffer
-// from an earlier run.  False (and nothing done) for an empty fuzz input.
+// Enters the working directory, writes the position (when it changes) and
+// the input for one run and points stdin at the input, with nothing left
+// in stdin's buffer from an earlier run.  False (and nothing done) for an
+// empty fuzz input.
 inline bool prepare(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return false;
   if (chdir(work.c_str()) != 0) std::abort();
-  const char* position = kPositions[data[0] % kPositionCount];
-  std::size_t length = 0;
-  while (position[length] != '\0') ++length;
-  write_file("plansza1.txt", position, length);
+  const int picked = data[0] % kPositionCount;
+  if (picked != written_position) {
+    const char* position = kPositions[picked];
+    std::size_t length = 0;
+    while (position[length] != '\0') ++length;
+    write_file("plansza1.txt", position, length);
+    written_position = picked;
+  }
   write_file("input.txt", data + 1, size - 1);
   if (std::freopen("input.txt", "rb", stdin) == nullptr) std::abort();
   return true;
