@@ -658,7 +658,9 @@ int run() {
       czarne = ENGINE;
     } else if (std::strcmp(command, "time") == 0) {
       long value;
-      if (length > 5 && std::sscanf(line + 5, "%ld", &value) == 1) (biale == ENGINE ? TB : TC) = value;
+      // A negative clock counts as no time left: the depth adjustment
+      // subtracts from it and must not run below the smallest long.
+      if (length > 5 && std::sscanf(line + 5, "%ld", &value) == 1) (biale == ENGINE ? TB : TC) = value < 0 ? 0 : value;
     } else if (std::strncmp(line, "usermove", 8) == 0 && czarne == ENGINE) {
       user_move(line, length, true);
     } else if (std::strncmp(line, "usermove", 8) == 0 && biale == ENGINE) {

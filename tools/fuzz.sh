@@ -18,6 +18,13 @@ cmake --build build-fuzz -j "$(nproc 2>/dev/null || echo 2)" --target $targets >
 # search, and slowed the loops to a few hundred inputs a second.
 loop_options=(-dict="$root/tests/fuzz/loop.dict" -max_len=384)
 
+# The files the code under test writes go to a directory in memory, removed
+# after each target whatever happened; a crash's reproducer goes to the
+# target's scratch directory, kept when it fails.
+scratch=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export FUZZ_SCRATCH=$scratch
+
 for t in $targets; do
   work=$(mktemp -d)
   mkdir -p "$work/corpus"
@@ -26,7 +33,8 @@ for t in $targets; do
   case $t in *_loop) options=("${loop_options[@]}") ;; esac
   status=0
   (cd "$work" && "$root/build-fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
-    "${options[@]}" corpus >log 2>&1) || status=$?
+    -artifact_prefix="$work/" "${options[@]}" corpus >log 2>&1) || status=$?
+  rm -rf "${scratch:?}"/*
   # libFuzzer's last status line ("#runs DONE cov: .. ft: .. corp: n/size")
   # and its closing "Done N runs in S second(s)".
   last=$(grep -E '^#[0-9]+' "$work/log" | tail -n 1 || true)

@@ -3,7 +3,8 @@
 // (parallel processes share the one they start in), in memory (/dev/shm)
 // where there is one, so that the files written for every input never
 // reach a disk.  The code under test is only in it during a run, so that
-// the fuzzer's relative paths (corpus, artifacts) keep their meaning.
+// the fuzzer's relative paths (corpus) keep their meaning; a crash inside
+// it leaves its reproducer there unless -artifact_prefix is absolute.
 #pragma once
 
 #include <cstddef>
@@ -30,13 +31,15 @@ inline void clean_up() {
   rmdir(work.c_str());
 }
 
-// Once per process: makes the directory.
+// Once per process: makes the directory, inside FUZZ_SCRATCH when that is
+// set (tools/fuzz.sh removes it after the run, crash or not).
 inline void make() {
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd) == nullptr) std::abort();
   home = cwd;
+  const char* scratch = std::getenv("FUZZ_SCRATCH");
   const std::string memory = "/dev/shm";
-  const std::string parent = access(memory.c_str(), W_OK) == 0 ? memory : home;
+  const std::string parent = scratch != nullptr ? scratch : access(memory.c_str(), W_OK) == 0 ? memory : home;
   work = parent + "/fuzz-work." + std::to_string(getpid());
   if (mkdir(work.c_str(), 0755) != 0) std::abort();
   std::atexit(clean_up);
