@@ -44,8 +44,8 @@ for t in $targets; do
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
   corp=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")
   if [ "$status" -ne 0 ] || [ -z "$runs" ]; then
-    tail -n 40 "$work/log"
-    echo "$t: FAILED after ${last%% *} inputs; reproducer and log in $work"
+    grep -v '^#' "$work/log" | tail -n 40
+    echo "$t: FAILED after $(sed -n 's/^#\([0-9]*\).*/\1/p' <<<"$last") inputs; reproducer and log in $work"
     exit 1
   fi
   echo "$t: $runs inputs in $took s, $((runs / (took > 0 ? took : 1))) inputs/s, coverage ${cov:-?} edges ${ft:-?} features, corpus ${corp:-?}"
