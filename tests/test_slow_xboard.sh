@@ -5,7 +5,8 @@
 # unfinished, or whose moves chess.js does not replay.  Skipped (status 77)
 # when a tool it needs is not installed.
 #   bash tests/test_slow_xboard.sh BUILD_DIR SOURCE_DIR
-# XBOARD_GAMES_TC (default 40/40) and ADJUDICATE_MOVES (default 50) change
+# XBOARD_GAMES_TC (default 40: 40 s a game; the referee's games test 40/40
+# with its period reset) and ADJUDICATE_MOVES (default 50) change
 # the games; PGNs and xboard's debug logs go to BUILD_DIR/test-xboard.
 set -uo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -33,7 +34,7 @@ for e in korvelan braskovel; do
   fi
 done
 
-tc="${XBOARD_GAMES_TC:-40/40}"
+tc="${XBOARD_GAMES_TC:-40}"
 export ADJUDICATE_MOVES="${ADJUDICATE_MOVES:-50}"
 export BUILD_DIR="$build"
 status=0

@@ -10,19 +10,19 @@
 # Games default to 2 (colours alternate), the time control to 40/60 (40 moves
 # in 60 seconds); 60+1 means 60 seconds and 1 second a move.
 # BUILD_DIR (default build) names the build directory, MATCH_DIR (default
-# BUILD_DIR/matches) where the PGN and the traffic log go; further referee
+# BUILD_DIR/matches/DATE-ENGINE1-ENGINE2) the folder for the match's PGN,
+# traffic log and report.html, whose path is printed last; further referee
 # options may be given in REFEREE_OPTS.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/tools/deps.sh"
 
 if [ $# -lt 2 ]; then
-  sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 e1=$1 e2=$2 games=${3:-2} tc=${4:-40/60}
 build="${BUILD_DIR:-$root/build}"
-outdir="${MATCH_DIR:-$build/matches}"
 install_node_deps
 
 args=()
@@ -48,9 +48,9 @@ engine_args() {
 engine_args 1 "$e1"
 engine_args 2 "$e2"
 
-mkdir -p "$outdir"
-pgn="$outdir/$(date +%Y%m%d-%H%M%S)-${e1##*/}-${e2##*/}.pgn"
-pgn="${pgn// /_}"
+out="${MATCH_DIR:-$build/matches/$(date +%Y%m%d-%H%M%S)-${e1##*/}-${e2##*/}}"
+out="${out// /_}"
+mkdir -p "$out"
 # shellcheck disable=SC2086
 exec node "$root/tools/referee/match.js" "${args[@]}" --games "$games" --tc "$tc" \
-  --pgn "$pgn" --follow ${REFEREE_OPTS:-}
+  --pgn "$out/match.pgn" --report "$out/report.html" --follow ${REFEREE_OPTS:-}

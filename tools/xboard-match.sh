@@ -16,7 +16,8 @@
 # xboard does not exit by itself after a match when run with -noGUI: the
 # script watches the PGN and xboard's output and ends it when the match is
 # over, or when the match takes longer than any game of it can (a front end
-# that hangs).  Exit status 0 only if every game passed.
+# that hangs).  Then writes the match's report.html beside the PGN and prints
+# its path last.  Exit status 0 only if every game passed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/tools/deps.sh"
@@ -39,10 +40,12 @@ pgn="$out/match.pgn"
 rm -f "$pgn"
 
 # Time control as xboard's -mps/-tc/-inc; $total is the most seconds one side
-# can have in a game of ADJUDICATE_MOVES moves, for the watchdog.
+# can have in a game of ADJUDICATE_MOVES moves, for the watchdog.  An -inc of
+# 0 or more makes xboard play base plus increment and ignore -mps, so moves
+# per session go with xboard's "no increment", -1.
 adjudicate=${ADJUDICATE_MOVES:-150}
 if [[ "$tc" =~ ^([0-9]+)/([0-9]+)$ ]]; then
-  mps=${BASH_REMATCH[1]} base=${BASH_REMATCH[2]} inc=0
+  mps=${BASH_REMATCH[1]} base=${BASH_REMATCH[2]} inc=-1
   total=$(( base * ((adjudicate + mps - 1) / mps) ))
 elif [[ "$tc" =~ ^([0-9]+)(\+([0-9.]+))?$ ]]; then
   mps=0 base=${BASH_REMATCH[1]} inc=${BASH_REMATCH[3]:-0}
@@ -113,4 +116,5 @@ if [ "$finished" -ne 1 ]; then
   status=1
 fi
 echo "PGN: $pgn  debug log: $out/xboard-debug.txt"
+node "$root/tools/report/report.js" "$pgn" "$out" || status=1
 exit $status

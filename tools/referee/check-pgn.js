@@ -10,6 +10,7 @@
 'use strict';
 const fs = require('fs');
 const { Chess } = require('chess.js');
+const { readPgn, endingReason } = require('./pgn.js');
 
 // Endings that mean an engine misbehaved (xboard's own wording).
 const FAULTS = [
@@ -17,42 +18,24 @@ const FAULTS = [
   /disconnect/i, /exit/i, /crash/i, /abort/i, /unexpected/i,
 ];
 
-// Splits a file of PGN games into their texts.
-function splitGames(text) {
-  const games = [];
-  let cur = [];
-  let inMoves = false;
-  for (const line of text.split(/\r?\n/)) {
-    if (/^\[/.test(line) && inMoves) {
-      games.push(cur.join('\n'));
-      cur = [];
-      inMoves = false;
-    }
-    if (!/^\[/.test(line) && line.trim()) inMoves = true;
-    cur.push(line);
-  }
-  if (cur.some((l) => /^\[/.test(l))) games.push(cur.join('\n'));
-  return games;
-}
-
-// Checks one game; returns {ok, line}.
-function checkGame(text, n) {
-  const tag = (name) => {
-    const m = new RegExp(`^\\[${name} "(.*)"\\]`, 'm').exec(text);
-    return m ? m[1] : '?';
-  };
-  const result = tag('Result');
-  const board = new Chess();
-  let reason = '';
-  const comments = text.match(/\{[^}]*\}/g) || [];
-  if (comments.length) reason = comments[comments.length - 1].slice(1, -1);
+// Checks one game read by pgn.js; returns {ok, line}.
+function checkGame(game, n) {
+  const tag = (name) => game.tags[name] || '?';
+  const result = game.result || tag('Result');
+  const reason = endingReason(game);
   const head = `game ${n}: ${tag('White')} - ${tag('Black')} ${result} (${reason || 'no reason given'})`;
+  let board;
   try {
-    // Comments out: chess.js does not read two comments in a row, which
-    // xboard writes at the end of a game.
-    board.loadPgn(text.replace(/\{[^}]*\}/g, ' '), { strict: false });
+    board = new Chess(game.tags.FEN || undefined);
   } catch (e) {
-    return { ok: false, line: `${head}: FAILED, a move does not replay: ${e.message}` };
+    return { ok: false, line: `${head}: FAILED, bad FEN tag: ${e.message}` };
+  }
+  for (const { san } of game.moves) {
+    try {
+      board.move(san, { strict: false });
+    } catch (e) {
+      return { ok: false, line: `${head}: FAILED, a move does not replay: ${e.message}` };
+    }
   }
   const plies = board.history().length;
   if (result === '*') return { ok: false, line: `${head}, ${plies} plies: FAILED, unfinished` };
@@ -86,7 +69,7 @@ function main() {
     process.exit(2);
   }
   const text = fs.existsSync(file) ? fs.readFileSync(file, 'latin1') : '';
-  const games = splitGames(text);
+  const games = readPgn(text);
   let failed = 0;
   games.forEach((g, i) => {
     const r = checkGame(g, i + 1);

@@ -10,6 +10,7 @@ const os = require('os');
 const path = require('path');
 const { spawn } = require('child_process');
 const { Chess } = require('chess.js');
+const { Progress } = require('./progress.js');
 
 const USAGE = `usage: match.js --first CMD --second CMD [options]
   --first CMD, --second CMD   engine command lines (run by /bin/sh)
@@ -28,6 +29,8 @@ const USAGE = `usage: match.js --first CMD --second CMD [options]
   --grace S                   after mate or stalemate, time the side on move
                               may take to print a result line (default 1)
   --pgn FILE                  write the games here (default: none)
+  --report FILE               after the match, write its HTML report here
+                              (needs --pgn) and print its path last
   --log FILE                  write all engine traffic here (default: the PGN
                               file name with .log)
   --loose1, --loose2          accept any move notation chess.js reads from
@@ -72,6 +75,7 @@ function parseArgs(argv) {
       case '--grace': o.grace = Number(need(i)); i++; break;
       case '--pgn': o.pgn = need(i); i++; break;
       case '--log': o.log = need(i); i++; break;
+      case '--report': o.report = need(i); i++; break;
       case '--loose1': o.loose1 = true; break;
       case '--loose2': o.loose2 = true; break;
       case '--follow': o.follow = true; break;
@@ -83,6 +87,7 @@ function parseArgs(argv) {
     }
   }
   if (!o.first || !o.second) die('both --first and --second are needed');
+  if (o.report && !o.pgn) die('--report needs --pgn');
   for (const k of ['games', 'margin', 'featureTimeout', 'maxPlies', 'grace']) {
     if (!Number.isFinite(o[k]) || o[k] < 0) die(`bad value for ${k}`);
   }
@@ -597,6 +602,7 @@ async function main() {
   ];
   let failed = 0;
   const tally = { w: 0, d: 0, l: 0 };
+  const progress = new Progress(process.stdout, opts.games);
   for (let g = 0; g < opts.games; g++) {
     const [w, b] = g % 2 === 0 ? [specs[0], specs[1]] : [specs[1], specs[0]];
     const r = await playGame(opts, g + 1, w, b);
@@ -618,7 +624,9 @@ async function main() {
       if (r.dirs.length) console.log(`  working directories kept: ${r.dirs.join(' ')}`);
       if (r.stderr) console.log(`  stderr of ${r.failure.engine.name}: ${r.stderr.trim().slice(0, 1000)}`);
     }
+    progress.update(g + 1, `${specs[0].name} ${specs[0].score} - ${specs[1].name} ${specs[1].score}`);
   }
+  progress.finish();
   const [a, b] = specs;
   console.log(`totals: ${a.name} ${a.score} - ${b.name} ${b.score} in ${opts.games} games ` +
     `(${a.name}: +${tally.w} =${tally.d} -${tally.l}); peak RSS ${a.name} ${mib(a.peakKiB)}, ${b.name} ${mib(b.peakKiB)}; ` +
@@ -626,6 +634,13 @@ async function main() {
   for (const e of specs) console.log(`peak RSS of ${e.name}: ${e.peakKiB} KiB`);
   if (opts.pgn) console.log(`PGN: ${opts.pgn}`);
   if (logStream) await new Promise((resolve) => logStream.end(resolve));
+  if (opts.report) {
+    try {
+      console.log(require('../report/report.js').writeReport(opts.pgn, { out: opts.report }));
+    } catch (err) {
+      console.error(`match.js: no report: ${err.message}`);
+    }
+  }
   process.exit(failed ? 1 : 0);
 }
 

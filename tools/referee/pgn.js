@@ -1,0 +1,130 @@
+// Reads PGN text as the referee and xboard write it: splits a file into
+// games, reads each game's tags, its SAN moves with the comments that follow
+// them, and its result.  It never throws: what it cannot read is listed in
+// the game's `problems`.  Move legality is left to the caller's rules library.
+'use strict';
+
+const RESULTS = new Set(['1-0', '0-1', '1/2-1/2', '*']);
+const TAG_LINE = /^\s*\[\s*([A-Za-z0-9_]+)\s+"((?:[^"\\]|\\.)*)"\s*\]\s*$/;
+
+// Splits PGN text into games: a game starts at its first tag line, or at the
+// first move text when a file or game has no tags.  Returns {text, line}
+// with the 1-based line number where each game starts.
+function splitGames(text) {
+  const games = [];
+  let cur = null;
+  let inMoves = false;
+  text.split(/\r?\n/).forEach((line, i) => {
+    const isTag = /^\s*\[/.test(line);
+    if (!cur || (isTag && inMoves)) {
+      if (!isTag && !line.trim()) return;
+      if (cur) games.push(cur);
+      cur = { lines: [], line: i + 1 };
+      inMoves = false;
+    }
+    if (!isTag && line.trim()) inMoves = true;
+    cur.lines.push(line);
+  });
+  if (cur) games.push(cur);
+  return games.map((g) => ({ text: g.lines.join('\n'), line: g.line }));
+}
+
+// Reads one game's text into {tags, moves: [{san, comments}], comments
+// (those before the first move), result (the closing token, or null),
+// problems}.
+function parseGame(text) {
+  const game = { tags: {}, moves: [], comments: [], result: null, problems: [] };
+  const body = [];
+  for (const line of text.split(/\r?\n/)) {
+    if (/^\s*\[/.test(line)) {
+      const m = TAG_LINE.exec(line);
+      if (m) game.tags[m[1]] = m[2].replace(/\\(.)/g, '$1');
+      else game.problems.push(`unreadable tag line: ${line.trim().slice(0, 60)}`);
+    } else if (!line.startsWith('%')) {
+      body.push(line);
+    }
+  }
+  readMoveText(body.join('\n'), game);
+  if (!game.result) game.problems.push('no result at the end of the game (truncated?)');
+  return game;
+}
+
+// Walks the move text token by token into the game record.
+function readMoveText(text, game) {
+  const note = (comment) => {
+    const last = game.moves[game.moves.length - 1];
+    (last ? last.comments : game.comments).push(comment);
+  };
+  let i = 0;
+  let depth = 0; // nesting of variations, which are skipped
+  while (i < text.length) {
+    const c = text[i];
+    if (/\s/.test(c)) { i++; continue; }
+    if (c === '{') {
+      const end = text.indexOf('}', i + 1);
+      if (end < 0) {
+        game.problems.push('a comment is not closed (truncated?)');
+        if (!depth) note(text.slice(i + 1).trim());
+        break;
+      }
+      if (!depth) note(text.slice(i + 1, end).replace(/\s+/g, ' ').trim());
+      i = end + 1;
+      continue;
+    }
+    if (c === ';') {
+      const end = text.indexOf('\n', i);
+      if (!depth) note(text.slice(i + 1, end < 0 ? text.length : end).trim());
+      i = end < 0 ? text.length : end + 1;
+      continue;
+    }
+    if (c === '(') { depth++; i++; continue; }
+    if (c === ')') { depth = Math.max(0, depth - 1); i++; continue; }
+    const m = /^[^\s{}();]+/.exec(text.slice(i));
+    const token = m[0];
+    i += token.length;
+    if (depth) continue;
+    if (game.result) {
+      game.problems.push(`text after the result: ${token}`);
+      continue;
+    }
+    if (RESULTS.has(token)) { game.result = token; continue; }
+    if (/^\$\d+$/.test(token)) continue; // numeric annotation glyph
+    const move = token.replace(/^\d+\.*/, '').replace(/[!?]+$/, '');
+    if (move) game.moves.push({ san: move, comments: [] });
+  }
+  if (depth) game.problems.push('a variation is not closed');
+}
+
+// Reads every game of a PGN file's text: [{...parseGame, text, line}].
+function readPgn(text) {
+  return splitGames(text).map(({ text: t, line }) => ({ ...parseGame(t), text: t, line }));
+}
+
+// Reads the comment the referee and xboard write after an engine's move:
+// "+0.25/8 1.3" (score in pawns from the mover's view, depth, seconds),
+// "+0.25/8" without the time, or "0.7" with the time alone (a book move).
+// A mate may be written as "+M5", "#-3" or "-#3".  Returns {score, mate,
+// depth, seconds} with null for what the comment lacks, or null when the
+// comment is something else (an ending's reason).
+function parseMoveComment(text) {
+  const m = /^(?:([+-]?(?:\d+(?:\.\d+)?|#-?\d+|M\d+))\/(\d+))?\s*(?:(\d+(?:\.\d+)?)s?)?$/.exec(text.trim());
+  if (!m || (m[1] === undefined && m[3] === undefined)) return null;
+  const out = { score: null, mate: null, depth: null, seconds: m[3] === undefined ? null : Number(m[3]) };
+  if (m[1] !== undefined) {
+    out.depth = Number(m[2]);
+    const mate = /^([+-]?)(?:#(-?)|M)(\d+)$/.exec(m[1]);
+    if (mate) out.mate = (mate[1] === '-' || mate[2] === '-' ? -1 : 1) * Number(mate[3]);
+    else out.score = Number(m[1]);
+  }
+  return out;
+}
+
+// The reason the game ended: its last comment, when that is not a move's
+// score or time comment.
+function endingReason(game) {
+  const last = game.moves.length ? game.moves[game.moves.length - 1].comments : game.comments;
+  const text = last.length ? last[last.length - 1] : '';
+  return text && !parseMoveComment(text) ? text : '';
+}
+
+module.exports = { splitGames, parseGame, readPgn, parseMoveComment, endingReason };
