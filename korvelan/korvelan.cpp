@@ -134,9 +134,13 @@ constexpr int REPETITION_SCORE = 20;    // a third repetition, against the engin
 constexpr int RECORD_DEPTH_UNSEARCHED = 20;  // depth shown for a book or only move
 constexpr int MIN_DEPTH = 4, MAX_DEPTH = 19;
 #ifdef FUZZ_SHALLOW_SEARCH
-// Fuzz builds search below the engine's own minimum: a four-ply search
-// costs more than all the rest of a fuzz input.
+// Fuzz builds search below the engine's own minimum, and without the
+// ordering search of the root list: either costs more than all the rest of
+// a fuzz input.
 constexpr int FUZZ_DEPTH = 2;
+constexpr bool ROOT_SORT = false;
+#else
+constexpr bool ROOT_SORT = true;
 #endif
 constexpr int LATE_FULL_MOVES = 30;     // after this the time target is TB / 80
 constexpr int SLOW_FACTOR = 7;          // slower than 7 targets: one ply less
@@ -319,7 +323,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
 
   int g = 0;
   if (R > 0 && book == NO_BOOK) g = expected_first(ru, a, st, OSTRUCHC, BP);
-  if (g < a && book == NO_BOOK) ITERACJASORTB(root_sort_depth(st.n), ru + g, a - g, 0);
+  if (ROOT_SORT && g < a && book == NO_BOOK) ITERACJASORTB(root_sort_depth(st.n), ru + g, a - g, 0);
 
   int best = -OPEN_BOUND, alfa = -ROOT_ALFA, okno = 2 * ROOT_ALFA;
   PLY = st.n;
@@ -405,7 +409,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
 
   int g = 0;
   if (R > 0 && book == NO_BOOK) g = expected_first(ru, a, st, OSTRUCHB, CP);
-  if (g < a && book == NO_BOOK) ITERACJASORTC(root_sort_depth(st.n), ru + g, a - g, 0);
+  if (ROOT_SORT && g < a && book == NO_BOOK) ITERACJASORTC(root_sort_depth(st.n), ru + g, a - g, 0);
 
   int best = OPEN_BOUND, beta = ROOT_ALFA, okno = 2 * ROOT_ALFA;
   PLY = st.n;
