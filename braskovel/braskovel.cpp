@@ -13,7 +13,9 @@
 #include "core/book.h"
 #include "core/clock.h"
 #include "core/geometry.h"
+#include "core/move_lists.h"
 #include "core/position_file.h"
+#include "core/protocol.h"
 #include "core/random.h"
 #include "core/records.h"
 
@@ -164,16 +166,20 @@ struct Root {
 
 // Legal moves of the side to move into ru (at most ROOT_CAPACITY):
 // captures then quiet moves, each in generation order, each made, kept
-// when the own king is not attacked, and unmade.  Returns their number.
+// when the own king is not attacked, and unmade.  The surplus is dropped
+// only after that test, so a side with a legal move always has one here.
+// Returns their number.
 template <bool W>
 int legal_root_moves(RUCH* ru) {
-  RUCH ciche[ROZMIARLISTY], bicia[ROZMIARLISTY];
-  int ilb = 0;
-  int quiet = W ? SUPERRUCHYB(PL, BP, ciche, bicia, WYJ, &ilb) : SUPERRUCHYC(PL, CP, ciche, bicia, WYJ, &ilb);
-  if (quiet < 0) quiet = 0;  // the enemy king hangs: only a broken position gets here
+  RUCH all[MOST_MOVES];
+  const int n = every_move(Root<W>::own(), W ? ILB : ILC, all,
+                           [](const s8 (*one)[2], RUCH* ciche, RUCH* bicia, int* ilb) {
+                             if constexpr (W) return SUPERRUCHYB(PL, one, ciche, bicia, WYJ, ilb);
+                             else return SUPERRUCHYC(PL, one, ciche, bicia, WYJ, ilb);
+                           });
   int a = 0;
-  for (int k = 0; k < ilb + quiet && a < ROOT_CAPACITY; ++k) {
-    const RUCH m = k < ilb ? bicia[k] : ciche[k - ilb];
+  for (int k = 0; k < n && a < ROOT_CAPACITY; ++k) {
+    const RUCH m = all[k];
     s8 zap[ZAP_SIZE];
     Root<W>::make(zap, m);
     const bool safe = !Root<W>::own_king_attacked();
@@ -343,6 +349,11 @@ constexpr char ENGINE = 'k', USER = 'c';
 // Who plays which colour: ENGINE or USER, 0 until the first "white",
 // "black" or "new".
 char biale, czarne;
+// "time" is the engine's own clock: the last value since "new" goes to the
+// colour that "white" or "black" gives the engine afterwards, since xboard
+// sends "time" before it says which colour the engine plays.
+constexpr long NO_CLOCK = -1;
+long own_clock;
 
 // Stores the position on the board as the one after R plies.
 void store_position() {
@@ -358,27 +369,21 @@ s8 index_on(const s8 (*list)[2], s8 count, s8 square) {
   return -1;
 }
 
-// Code of the piece a pawn of the side becomes for promotion letter c:
-// n, b and r give that piece, anything else a queen (already made).
-s8 promoted_code(char c, bool white) {
-  const s8 base = white ? 0 : 8;
-  switch (c) {
-    case 'n': return static_cast<s8>(W_KNIGHT + base);
-    case 'b': return static_cast<s8>(W_BISHOP + base);
-    case 'r': return static_cast<s8>(W_ROOK + base);
-    default: return static_cast<s8>(W_QUEEN + base);
-  }
-}
-
 // Prints the engine's move and keeps the books after it, when it had one.
+// A pawn that reached the last rank is printed with its queen's letter.
 void engine_move(bool white) {
+  s8 before[100];
+  std::memcpy(before, PL, sizeof before);
   char ruchkomputera[4];
   const bool moved = white ? ruchkomputerbiale(ruchkomputera) : ruchkomputerczarne(ruchkomputera);
   if (!moved) return;
-  std::printf("move %c%c%c%c\n", ruchkomputera[0], ruchkomputera[1], ruchkomputera[2],
-              ruchkomputera[3]);
+  print_move(ruchkomputera, before[square_of_text(ruchkomputera[0], ruchkomputera[1])]);
   after_move();
 }
+
+// True when the side of the user's colour is to move: the game starts with
+// White, and R plies have been played since.
+bool users_turn() { return (biale == USER) == (R % 2 == 0); }
 
 // Checks the text of a user's move on the board as it stands: four square
 // characters and a plausible move of the user's side.  length is the
@@ -393,10 +398,11 @@ bool acceptable(const char* line, int length, bool white) {
 }
 
 // "usermove": applies the user's move, records it, and lets the engine
-// answer.  A move that cannot be one of the user's is refused unchanged.
+// answer.  A move that cannot be one of the user's, or comes while the
+// engine is to move, is refused unchanged.
 void usermove(const char* line, int length) {
   const bool white = biale == USER;
-  if (!acceptable(line, length, white)) {
+  if (!users_turn() || !acceptable(line, length, white)) {
     const std::size_t text_length = std::strlen(line);
     std::size_t end = text_length < 9 ? text_length : 9;
     const std::size_t start = end;
@@ -425,10 +431,10 @@ void usermove(const char* line, int length) {
   s8 zap[ZAP_SIZE];
   if (white) {
     ZROBRUCHB(zap, m);
-    if (to >= 81 && zap[0] == W_PAWN) BP[m.nr][0] = PL[to] = promoted_code(line[13], true);
+    if (to >= 81 && zap[0] == W_PAWN) BP[m.nr][0] = PL[to] = promotion_piece(line[13]);
   } else {
     ZROBRUCHC(zap, m);
-    if (to <= 18 && zap[0] == B_PAWN) CP[m.nr][0] = PL[to] = promoted_code(line[13], false);
+    if (to <= 18 && zap[0] == B_PAWN) CP[m.nr][0] = PL[to] = static_cast<s8>(promotion_piece(line[13]) + 8);
   }
   record("%c%c%c%c ", line[9], line[10], line[11], line[12]);
   after_move();
@@ -461,6 +467,7 @@ void new_game() {
   R = 0;
   store_position();
   std::memset(TRASA, 0, (TRASA_NOW + 1) * sizeof TRASA[0]);
+  own_clock = NO_CLOCK;
 }
 
 }  // namespace
@@ -472,6 +479,7 @@ int run() {
   }
   biale = czarne = 0;
   TB = TC = 0;
+  own_clock = NO_CLOCK;
   rng_seed(static_cast<unsigned>(std::time(nullptr)));
   std::memset(TRASA, 0, sizeof TRASA);
   fill_key_table();
@@ -503,12 +511,13 @@ int run() {
     if (std::strcmp(command, "white") == 0) {
       biale = ENGINE;
       czarne = USER;
+      if (own_clock != NO_CLOCK) TB = own_clock;
     } else if (std::strcmp(command, "black") == 0) {
       biale = USER;
       czarne = ENGINE;
+      if (own_clock != NO_CLOCK) TC = own_clock;
     } else if (std::strcmp(command, "time") == 0) {
-      long n;
-      if (std::strlen(line) > 5 && std::sscanf(line + 5, "%ld", &n) == 1) (biale == ENGINE ? TB : TC) = n;
+      if (parse_time(line, &own_clock)) (biale == ENGINE ? TB : TC) = own_clock;
     } else if (std::strcmp(command, "new") == 0) {
       new_game();
     } else if (std::strcmp(command, "go") == 0 && biale == ENGINE) {

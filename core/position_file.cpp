@@ -29,8 +29,49 @@ bool read_number(const char* data, std::size_t size, std::size_t& pos, s8& out) 
   return true;
 }
 
+// Piece code on file f, rank r (1 .. 8) of squares in TAB order; BORDER off
+// the board.
+s8 at(const s8* squares, int f, int r) {
+  if (f < 1 || f > 8 || r < 1 || r > 8) return BORDER;
+  return squares[8 * (8 - r) + f - 1];
+}
+
+// True when a White piece attacks file f, rank r.  Worked out on the
+// parsed squares, before any table or list exists.
+bool white_attacks(const s8* squares, int f, int r) {
+  if (at(squares, f - 1, r - 1) == W_PAWN || at(squares, f + 1, r - 1) == W_PAWN) return true;
+  static constexpr int knight[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+  for (const auto& d : knight)
+    if (at(squares, f + d[0], r + d[1]) == W_KNIGHT) return true;
+  static constexpr int lines[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  for (const auto& d : lines) {
+    const bool straight = d[0] == 0 || d[1] == 0;
+    if (at(squares, f + d[0], r + d[1]) == W_KING) return true;
+    int g = f + d[0], q = r + d[1];
+    while (at(squares, g, q) == EMPTY) g += d[0], q += d[1];
+    const s8 v = at(squares, g, q);
+    if (v == W_QUEEN || v == (straight ? W_ROOK : W_BISHOP)) return true;
+  }
+  return false;
+}
+
+// Why the kings make the position impossible, or null: side by side, or
+// Black in check while White is to move (when white_to_move).
+const char* impossible_kings(const s8* squares, bool white_to_move) {
+  int wk = 0, bk = 0;
+  for (int k = 0; k < 64; ++k) {
+    if (squares[k] == W_KING) wk = k;
+    if (squares[k] == B_KING) bk = k;
+  }
+  const int df = wk % 8 - bk % 8, dr = wk / 8 - bk / 8;
+  if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1) return "the kings stand side by side";
+  if (white_to_move && white_attacks(squares, bk % 8 + 1, 8 - bk / 8))
+    return "Black is in check with White to move";
+  return nullptr;
+}
+
 // Parses the 64 squares and four numbers; on failure returns the reason.
-const char* parse(const char* data, std::size_t size, Parsed& p) {
+const char* parse(const char* data, std::size_t size, bool white_to_move, Parsed& p) {
   std::size_t pos = 0;
   int k = 0;
   while (k < 64) {
@@ -58,7 +99,7 @@ const char* parse(const char* data, std::size_t size, Parsed& p) {
     if (p.squares[k] == W_PAWN || p.squares[k] == B_PAWN || p.squares[56 + k] == W_PAWN ||
         p.squares[56 + k] == B_PAWN)
       return "a pawn on the first or last rank";
-  return nullptr;
+  return impossible_kings(p.squares, white_to_move);
 }
 
 // An en-passant byte names a square that a pawn double step just passed
@@ -76,11 +117,10 @@ void clear_impossible_en_passant() {
     WYJ[3] = 0;
 }
 
-}  // namespace
-
-bool load_from_buffer(const char* data, std::size_t size, const char** error) {
+// Both loaders: the checks, then the position onto PL and WYJ.
+bool load_checked(const char* data, std::size_t size, bool white_to_move, const char** error) {
   Parsed p;
-  const char* reason = parse(data, size, p);
+  const char* reason = parse(data, size, white_to_move, p);
   if (reason != nullptr) {
     if (error != nullptr) *error = reason;
     return false;
@@ -89,6 +129,16 @@ bool load_from_buffer(const char* data, std::size_t size, const char** error) {
   for (int i = 0; i < 4; ++i) WYJ[i] = p.wyj[i];
   clear_impossible_en_passant();
   return true;
+}
+
+}  // namespace
+
+bool load_from_buffer(const char* data, std::size_t size, const char** error) {
+  return load_checked(data, size, true, error);
+}
+
+bool load_board_from_buffer(const char* data, std::size_t size, const char** error) {
+  return load_checked(data, size, false, error);
 }
 
 bool load(const char* file_name) {

@@ -6,12 +6,16 @@
 
 // Reads the named file into the playing squares of PL and into WYJ.  A file
 // that is missing, too short, holds more than 16 pieces of a side, not
-// exactly one king per side, or a pawn on the first or last rank is refused
-// with one line on stderr, and the standard initial position (castling 3 3,
-// no en passant) is put instead.
+// exactly one king per side, a pawn on the first or last rank, the kings
+// side by side, or Black in check (White is always to move) is refused with
+// one line on stderr, and the standard initial position (castling 3 3, no
+// en passant) is put instead.
 // Returns true when the file itself was used.
 bool load(const char* file_name);
 
 // The same reading and checks from a memory buffer.  On refusal *error
 // (when given) points at a short reason and nothing is changed.
 bool load_from_buffer(const char* data, std::size_t size, const char** error);
+// The same without the check that needs White to move, for positions set
+// up with either side to move.
+bool load_board_from_buffer(const char* data, std::size_t size, const char** error);

@@ -32,6 +32,7 @@ void log_command(std::FILE* log, const char* line, int length) {
     std::fputc(line[i], log);
     if (line[i] == '\n') break;
   }
+  std::fflush(log);  // a front end may kill the engine at any moment
 }
 
 void open_game_record() {
@@ -50,4 +51,5 @@ void record(const char* format, ...) {
   va_start(args, format);
   std::vfprintf(zapisparti, format, args);
   va_end(args);
+  std::fflush(zapisparti);  // a front end may kill the engine at any moment
 }

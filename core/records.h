@@ -17,6 +17,8 @@ int read_line(std::FILE* in, char line[LINE_CAPACITY]);
 std::FILE* open_command_log();
 // Logs a line as the engines do: its first 20 bytes at most, stopping after
 // the newline; zero bytes are skipped.  length is what read_line returned.
+// Each line goes through to the file at once, as does each record entry,
+// so that an engine killed at any moment leaves complete files.
 void log_command(std::FILE* log, const char* line, int length);
 
 // The game record of the current game, null before the first "new".

@@ -8,7 +8,9 @@
 #include "core/book.h"
 #include "core/clock.h"
 #include "core/geometry.h"
+#include "core/move_lists.h"
 #include "core/position_file.h"
+#include "core/protocol.h"
 #include "core/records.h"
 #include "korvelan/gen7.h"
 #include "korvelan/oblicz20.h"
@@ -176,19 +178,23 @@ s8 adjusted_depth(int n, long t, long clock) {
 
 // Legal moves of White: captures then quiet moves in generation order, each
 // kept when Black's map after it leaves the White king unattacked.  Returns
-// the count (at most ROOT_MOVES); sets in_check.
+// the count (at most ROOT_MOVES: the surplus is dropped only after the test,
+// so a side with a legal move always has one here); sets in_check.
 int legal_moves_b(RUCH* ru, bool& in_check) {
   s8 si[100];
   SIATKAC(PL, si, CP);
   in_check = si[BP[KROLB][1]] != 0;
-  RUCH ciche[QUIET_CAPACITY], bicia[CAPTURE_CAPACITY];
-  s8 nbic = 0;
-  s8 nciche = RUCHYB(PL, BP, ciche, bicia, WYJ, &nbic, si);
-  if (nciche < 0) nciche = 0;  // the Black king en prise: not a game position
+  RUCH all[MOST_MOVES];
+  const int n = every_move(BP, ILB, all, [&si](const s8 (*one)[2], RUCH* ciche, RUCH* bicia, int* nbic) {
+    s8 ilb = 0;
+    const s8 nciche = RUCHYB(PL, one, ciche, bicia, WYJ, &ilb, si);
+    *nbic = ilb;
+    return static_cast<int>(nciche);
+  });
   int a = 0;
   s8 zap[FULL_RECORD];
-  for (int i = 0; i < nbic + nciche && a < ROOT_MOVES; ++i) {
-    const RUCH m = i < nbic ? bicia[i] : ciche[i - nbic];
+  for (int i = 0; i < n && a < ROOT_MOVES; ++i) {
+    const RUCH m = all[i];
     ZROBRUCHB(zap, m.nr, m.napole);
     SIATKAC(PL, si, CP);
     if (si[BP[KROLB][1]] == 0) ru[a++] = m;
@@ -201,14 +207,17 @@ int legal_moves_c(RUCH* ru, bool& in_check) {
   s8 si[100];
   SIATKAB(PL, si, BP);
   in_check = si[CP[KROLC][1]] != 0;
-  RUCH ciche[QUIET_CAPACITY], bicia[CAPTURE_CAPACITY];
-  s8 nbic = 0;
-  s8 nciche = RUCHYC(PL, CP, ciche, bicia, WYJ, &nbic, si);
-  if (nciche < 0) nciche = 0;
+  RUCH all[MOST_MOVES];
+  const int n = every_move(CP, ILC, all, [&si](const s8 (*one)[2], RUCH* ciche, RUCH* bicia, int* nbic) {
+    s8 ilb = 0;
+    const s8 nciche = RUCHYC(PL, one, ciche, bicia, WYJ, &ilb, si);
+    *nbic = ilb;
+    return static_cast<int>(nciche);
+  });
   int a = 0;
   s8 zap[FULL_RECORD];
-  for (int i = 0; i < nbic + nciche && a < ROOT_MOVES; ++i) {
-    const RUCH m = i < nbic ? bicia[i] : ciche[i - nbic];
+  for (int i = 0; i < n && a < ROOT_MOVES; ++i) {
+    const RUCH m = all[i];
     ZROBRUCHC(zap, m.nr, m.napole);
     SIATKAB(PL, si, BP);
     if (si[CP[KROLC][1]] == 0) ru[a++] = m;
@@ -481,36 +490,24 @@ namespace {
 
 // Who plays a colour: the engine, the opponent, or nobody yet.
 constexpr char ENGINE = 'k', OPPONENT = 'c', UNSET = 0;
+// No "time" received since "new".
+constexpr long NO_CLOCK = -1;
 
 // A received move: its text, squares and promotion piece (a White code).
 struct UserMove {
   const char* text;  // the four move characters, line + 9
   s8 from, to;
-  s8 promotion;      // W_QUEEN unless the fifth letter says n, b or r
+  s8 promotion;      // W_QUEEN unless the fifth letter names r, b or n
 };
 
-// Promotion piece named by a fifth move letter, 0 when it names none.
-s8 promotion_of(char letter) {
-  switch (letter) {
-    case 'q': return W_QUEEN;
-    case 'r': return W_ROOK;
-    case 'b': return W_BISHOP;
-    case 'n': return W_KNIGHT;
-    default: return 0;
-  }
-}
-
 // Reads the move of a "usermove" line: four characters a-h / 1-8 directly
-// after "usermove ", an optional promotion letter, then only white space.
+// after "usermove ", then a promotion letter q, r, b or n in either case;
+// anything after the move text is ignored.
 bool parse_user_move(const char* line, int length, UserMove* m) {
   if (length < 13) return false;
   const char* t = line + 9;
-  int n = length - 9;
-  while (n > 0 && (t[n - 1] == '\n' || t[n - 1] == '\r' || t[n - 1] == ' ' || t[n - 1] == '\t')) --n;
-  if (n != 4 && n != 5) return false;
   if (!is_square_text(t[0], t[1]) || !is_square_text(t[2], t[3])) return false;
-  m->promotion = W_QUEEN;
-  if (n == 5 && (m->promotion = promotion_of(t[4])) == 0) return false;
+  m->promotion = promotion_piece(t[4]);  // t[4] is at most the terminating zero
   m->text = t;
   m->from = square_of_text(t[0], t[1]);
   m->to = square_of_text(t[2], t[3]);
@@ -548,6 +545,17 @@ void between_moves() {
   skroctablice();
 }
 
+// The engine's move as White or Black, printed with a promotion letter
+// when a pawn reached the last rank; nothing when the engine had no move
+// (the move choice printed the result instead).
+void engine_move(bool white) {
+  s8 before[100];
+  std::memcpy(before, PL, sizeof before);
+  char ruchkomputera[4];
+  if (white ? ruchkomputerbiale(ruchkomputera) : ruchkomputerczarne(ruchkomputera))
+    print_move(ruchkomputera, before[square_of_text(ruchkomputera[0], ruchkomputera[1])]);
+}
+
 // The opponent's White move, then the engine's Black reply.
 void opponent_white_move(const UserMove& um) {
   const bool was_pawn = PL[um.from] == W_PAWN;
@@ -565,9 +573,7 @@ void opponent_white_move(const UserMove& um) {
   record("%c%c%c%c ", um.text[0], um.text[1], um.text[2], um.text[3]);
   store_history(R, 1);
   between_moves();
-  char ruchkomputera[4];
-  if (ruchkomputerczarne(ruchkomputera))
-    std::printf("move %c%c%c%c\n", ruchkomputera[0], ruchkomputera[1], ruchkomputera[2], ruchkomputera[3]);
+  engine_move(false);
   ++R;
   store_history(R, 0);
 }
@@ -590,9 +596,7 @@ void opponent_black_move(const UserMove& um) {
   ++R;
   store_history(R, 0);
   between_moves();
-  char ruchkomputera[4];
-  if (ruchkomputerbiale(ruchkomputera))
-    std::printf("move %c%c%c%c\n", ruchkomputera[0], ruchkomputera[1], ruchkomputera[2], ruchkomputera[3]);
+  engine_move(true);
   store_history(R, 1);
 }
 
@@ -631,6 +635,10 @@ std::FILE* start_up() {
 int run() {
   std::FILE* zapiswinbord = start_up();
   char biale = UNSET, czarne = UNSET;
+  // "time" is the engine's own clock: the last value since "new" goes to
+  // the colour that "white" or "black" gives the engine afterwards, since
+  // xboard sends "time" before it says which colour the engine plays.
+  long own_clock = NO_CLOCK;
   char line[LINE_CAPACITY];
   char command[LINE_CAPACITY];
   for (;;) {
@@ -649,22 +657,20 @@ int run() {
       open_game_record();
       R = 0;
       store_history(0, 0);
+      own_clock = NO_CLOCK;
     } else if (std::strcmp(command, "white") == 0) {
       biale = ENGINE;
       czarne = OPPONENT;
+      if (own_clock != NO_CLOCK) TB = own_clock;
       between_moves();
-      char ruchkomputera[4];
-      if (ruchkomputerbiale(ruchkomputera))
-        std::printf("move %c%c%c%c\n", ruchkomputera[0], ruchkomputera[1], ruchkomputera[2], ruchkomputera[3]);
+      engine_move(true);
       store_history(R, 1);
     } else if (std::strcmp(command, "black") == 0) {
       biale = OPPONENT;
       czarne = ENGINE;
+      if (own_clock != NO_CLOCK) TC = own_clock;
     } else if (std::strcmp(command, "time") == 0) {
-      long value;
-      // A negative clock counts as no time left: the depth adjustment
-      // subtracts from it and must not run below the smallest long.
-      if (length > 5 && std::sscanf(line + 5, "%ld", &value) == 1) (biale == ENGINE ? TB : TC) = value < 0 ? 0 : value;
+      if (parse_time(line, &own_clock)) (biale == ENGINE ? TB : TC) = own_clock;
     } else if (std::strncmp(line, "usermove", 8) == 0 && czarne == ENGINE) {
       user_move(line, length, true);
     } else if (std::strncmp(line, "usermove", 8) == 0 && biale == ENGINE) {

@@ -38,6 +38,12 @@ struct Options {
   bool hold_stdin_open = false;
   // The engine is killed after this many seconds.
   double timeout_seconds = 60;
+  // A front end ending the engine: once all of the input is written and
+  // stdout shows signal_after, then_input is written and then_signal sent
+  // at once.  stdin stays open until then.  Empty: no signal.
+  std::string signal_after;
+  std::string then_input;
+  int then_signal = SIGTERM;
 };
 
 // Contents of a file, or "" when it cannot be read.
@@ -95,10 +101,22 @@ inline Result run(const std::string& binary, const std::string& input, const Opt
 
   std::size_t written = 0;
   int to_child = in_pipe[1];
-  if (input.empty() && !options.hold_stdin_open) close(to_child), to_child = -1;
+  const bool keep_open = options.hold_stdin_open || !options.signal_after.empty();
+  bool signalled = false;
+  if (input.empty() && !keep_open) close(to_child), to_child = -1;
   int from_out = out_pipe[0], from_err = err_pipe[0];
   const double deadline = seconds_now() + options.timeout_seconds;
   while (from_out >= 0 || from_err >= 0) {
+    if (!signalled && !options.signal_after.empty() && written == input.size() &&
+        result.out.find(options.signal_after) != std::string::npos) {
+      signalled = true;
+      fcntl(to_child, F_SETFL, 0);  // the last lines go out whole, then at once the signal
+      const std::string& last = options.then_input;
+      [[maybe_unused]] const ssize_t sent = write(to_child, last.data(), last.size());
+      kill(pid, options.then_signal);
+      close(to_child);
+      to_child = -1;
+    }
     if (seconds_now() > deadline) {
       kill(pid, SIGKILL);
       result.timed_out = true;
@@ -116,7 +134,7 @@ inline Result run(const std::string& binary, const std::string& input, const Opt
         const ssize_t w = write(to_child, input.data() + written, input.size() - written);
         if (w > 0) written += static_cast<std::size_t>(w);
         if (w < 0 && errno != EAGAIN) written = input.size();  // the engine closed its input
-        if (written == input.size() && !options.hold_stdin_open) close(to_child), to_child = -1;
+        if (written == input.size() && !keep_open) close(to_child), to_child = -1;
         continue;
       }
       char buffer[65536];

@@ -29,12 +29,13 @@ inline void put_diagram(const std::string& diagram) {
 }
 
 // Loads a diagram and the four WYJ bytes through the position-file reader
-// onto a cleared board; false (with *error set) when the reader refuses.
+// onto a cleared board, with either side to move; false (with *error set)
+// when the reader refuses.
 inline bool load_diagram(const std::string& diagram, int w0, int w1, int w2, int w3, const char** error) {
   clear_board();
   const std::string text = diagram + "\n" + std::to_string(w0) + " " + std::to_string(w1) + " " +
                            std::to_string(w2) + " " + std::to_string(w3) + "\n";
-  return load_from_buffer(text.data(), text.size(), error);
+  return load_board_from_buffer(text.data(), text.size(), error);
 }
 
 // The same diagram upside down (rank r to rank 9 - r) with the colours

@@ -157,19 +157,20 @@ TEST(BraskovelProtocol, UserCastlesPromotesAndTakesBack) {
 }
 
 // "remove" at ply 0 and 1 keeps the ply and copies back its own board; the
-// engine playing White then moves on from where it stood.
+// engine playing White then moves on from where it stood (two plies played:
+// White is on move again, and one more "go" gives the user Black's turn).
 TEST(BraskovelProtocol, EnginePlaysWhiteAndTakeBackAtTheStart) {
   const Session s = run_engine(
-      "new\nremove\nwhite\ntime 6000\ngo\nremove\ngo\nusermove e8g8\nusermove f8f4\n"
+      "new\nremove\nwhite\ntime 6000\ngo\nremove\ngo\ngo\nusermove e8g8\nusermove f8f4\n"
       "usermove g2g1r\nquit\n",
       kWhiteShuttles);
-  EXPECT_EQ(s.out, kFeatures + "move a1a2\nmove a2a1\nmove a1a2\nmove a2a1\nmove a1a2\n");
-  EXPECT_TRUE(matches(s.record, white_entry("a1a2") + white_entry("a2a1") + "e8g8 " +
-                                    white_entry("a1a2") + "f8f4 " + white_entry("a2a1") +
-                                    "g2g1 " + white_entry("a1a2")))
+  EXPECT_EQ(s.out, kFeatures + "move a1a2\nmove a2a1\nmove a1a2\nmove a2a1\nmove a1a2\nmove a2a1\n");
+  EXPECT_TRUE(matches(s.record, white_entry("a1a2") + white_entry("a2a1") + white_entry("a1a2") + "e8g8 " +
+                                    white_entry("a2a1") + "f8f4 " + white_entry("a1a2") + "g2g1 " +
+                                    white_entry("a2a1")))
       << s.record;
   EXPECT_EQ(s.log,
-            "new\nremove\nwhite\ntime 6000\ngo\nremove\ngo\nusermove e8g8\nusermove f8f4\n"
+            "new\nremove\nwhite\ntime 6000\ngo\nremove\ngo\ngo\nusermove e8g8\nusermove f8f4\n"
             "usermove g2g1r\nquit\n");
   EXPECT_EQ(s.status, 0);
 }

@@ -85,7 +85,7 @@ TEST(BraskovelLoopState, TimeGoesToTheEngineClock) {
       {"new\ntime 6000\nquit\n", 0, 6000},
       {"white\ntime 6000\nquit\n", 6000, 0},
       {"time 77\n", 0, 77},
-      {"white\ntime -5\n", -5, 0},
+      {"white\ntime -5\n", 0, 0},  // a clock is never below 0
       {"white\ntime 6000\nblack\ntime 3000\nnew\ntime 12\n", 6000, 12},
       {"white\ntime\ntime x\n", 0, 0},
   };

@@ -101,6 +101,14 @@ TEST(PositionFile, RefusedFilesLeaveThePositionAlone) {
       {std::string("w") + std::string(62, '.') + "K 0 0 0 0", "Black does not have exactly one king"},
       {std::string("kP") + std::string(61, '.') + "K 0 0 0 0", "a pawn on the first or last rank"},
       {std::string("k") + std::string(61, '.') + "pK 0 0 0 0", "a pawn on the first or last rank"},
+      {std::string("kK") + std::string(62, '.') + " 0 0 0 0", "the kings stand side by side"},
+      {"k" + std::string(8, '.') + "K" + std::string(54, '.') + " 0 0 0 0", "the kings stand side by side"},
+      // Black in check while White is to move, by each kind of piece.
+      {"k" + std::string(55, '.') + "W......K 0 0 0 0", "Black is in check with White to move"},
+      {"k" + std::string(55, '.') + "K......G 0 0 0 0", "Black is in check with White to move"},
+      {"k......H" + std::string(55, '.') + "K 0 0 0 0", "Black is in check with White to move"},
+      {"k" + std::string(16, '.') + "S" + std::string(45, '.') + "K 0 0 0 0", "Black is in check with White to move"},
+      {"k" + std::string(8, '.') + "P" + std::string(53, '.') + "K 0 0 0 0", "Black is in check with White to move"},
   };
   for (const Case& c : cases) {
     scramble();
@@ -112,6 +120,16 @@ TEST(PositionFile, RefusedFilesLeaveThePositionAlone) {
     EXPECT_TRUE(Snapshot::take() == before) << c.text;
   }
   EXPECT_TRUE(load_text(kings + " 0 0 0 0"));  // the smallest legal file
+  // Near misses: a blocked line, a pawn that attacks only forwards, a king
+  // two squares away.
+  for (const std::string& text : {"k" + std::string(47, '.') + "P.......W......K 0 0 0 0",
+                                  "k.s....H" + std::string(55, '.') + "K 0 0 0 0",
+                                  std::string(8, '.') + "P" + std::string(8, '.') + "k" + std::string(45, '.') + "K 0 0 0 0",
+                                  "k.K" + std::string(61, '.') + " 0 0 0 0"})
+    EXPECT_TRUE(load_text(text)) << text;
+  // Black in check is a position only with Black to move.
+  const std::string check = "k" + std::string(55, '.') + "W......K 0 0 0 0";
+  EXPECT_TRUE(load_board_from_buffer(check.data(), check.size(), nullptr));
 }
 
 // Only an en-passant square that a pawn really just passed over is kept.

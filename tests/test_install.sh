@@ -10,6 +10,9 @@ cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 for engine in korvelan braskovel; do
   entry="$tmp/prefix/share/games/plugins/xboard/$engine.eng"
   [ "$(sed -n 1p "$entry")" = "plugin spec 0.0" ] || { echo "bad entry $entry"; exit 1; }
+  # PyChess lists only entries whose third line names the game, as Debian's
+  # engine packages write it.
+  [ "$(sed -n 3p "$entry")" = "chess" ] || { echo "$entry: third line is not chess"; exit 1; }
   command=$(sed -n 2p "$entry")
   [ -x "$command" ] || { echo "entry command $command not executable"; exit 1; }
   out=$(printf 'new\nquit\n' | HOME="$tmp/home" XDG_DATA_HOME= "$command")

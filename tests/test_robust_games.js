@@ -173,7 +173,8 @@ class LineReader {
   }
 }
 
-const MOVE = /^move ([a-h][1-8])([a-h][1-8])$/;
+// An engine move; a promotion carries its queen's letter, nothing else does.
+const MOVE = /^move ([a-h][1-8])([a-h][1-8])(q?)$/;
 const RESULT = /^(1-0|0-1|1\/2-1\/2) \{/;
 const THINKING = /^-?\d+ -?\d+ /;
 
@@ -236,6 +237,9 @@ async function runCase(c, seed) {
         if (line === null) throw new Error(`no move at ply ${plies + 1}`);
         const m = MOVE.exec(line);
         if (!m) throw new Error(`expected a move at ply ${plies + 1}, got "${line}"`);
+        const mover = chess.get(m[1]);
+        const promotes = !!mover && mover.type === 'p' && (m[2][1] === '8' || m[2][1] === '1');
+        if (promotes !== (m[3] === 'q')) throw new Error(`promotion letter wrong in "${line}" at ply ${plies + 1}`);
         try {
           chess.move({ from: m[1], to: m[2], promotion: 'q' });
         } catch (e) {

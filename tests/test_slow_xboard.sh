@@ -37,11 +37,22 @@ done
 tc="${XBOARD_GAMES_TC:-40}"
 export ADJUDICATE_MOVES="${ADJUDICATE_MOVES:-50}"
 export BUILD_DIR="$build"
+# xboard-match.sh ends xboard with a signal: the user's settings file must
+# come out of every match as it went in.
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+printf -- '-boardSize small\n-showCoords true\n' > "$home/.xboardrc"
+cp "$home/.xboardrc" "$home/settings-before"
+export HOME="$home"
 status=0
 for pair in "korvelan braskovel" "korvelan fairymax" "braskovel fairymax"; do
   set -- $pair
   echo "== $1 - $2 under xboard, 2 games at $tc"
   MATCH_DIR="$build/test-xboard/$1-$2" bash "$src/tools/xboard-match.sh" "$1" "$2" 2 "$tc" || status=1
+  if ! cmp -s "$home/.xboardrc" "$home/settings-before"; then
+    echo "FAILED: xboard rewrote the settings file ~/.xboardrc"
+    status=1
+  fi
 done
 [ $status -eq 0 ] && echo "all xboard games passed" || echo "some xboard games FAILED (see $build/test-xboard)"
 exit $status

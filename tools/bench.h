@@ -52,13 +52,14 @@ constexpr const char* kRookEnding =
     "w..............W";
 
 // Puts p's diagram and WYJ bytes on a cleared board with the piece values
-// zeroed; false, with a message on stderr, when the reader refuses it.
+// zeroed, with either side to move; false, with a message on stderr, when
+// the reader refuses it.
 inline bool load(const Position& p) {
   clear_board();
   std::memset(WART, 0, sizeof WART);
   const std::string text = std::string(p.diagram) + "\n" + p.wyj + "\n";
   const char* error = nullptr;
-  if (!load_from_buffer(text.data(), text.size(), &error)) {
+  if (!load_board_from_buffer(text.data(), text.size(), &error)) {
     std::fprintf(stderr, "bench: position %s: %s\n", p.name, error);
     return false;
   }

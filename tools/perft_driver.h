@@ -19,13 +19,13 @@
 
 namespace perft {
 
-// Loads the position file text onto a cleared board; false, with a
-// message on stderr, when the reader refuses it.
+// Loads the position file text onto a cleared board, with either side to
+// move; false, with a message on stderr, when the reader refuses it.
 inline bool load(const char* name, const char* data, std::size_t size) {
   build_geometry();
   clear_board();
   const char* error = nullptr;
-  if (!load_from_buffer(data, size, &error)) {
+  if (!load_board_from_buffer(data, size, &error)) {
     std::fprintf(stderr, "perft: %s: %s\n", name, error ? error : "not a position file");
     return false;
   }

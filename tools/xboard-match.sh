@@ -80,8 +80,10 @@ engine_args first "$e1"
 engine_args second "$e2"
 
 echo "xboard match: $e1 - $e2, $games games at $tc; PGN $pgn"
+# xboard is ended by a signal below; it must not write its settings over the
+# user's ~/.xboardrc then.
 setsid xvfb-run -a xboard -noGUI "${xbargs[@]}" -mg "$games" -mps "$mps" -tc "$tcarg" -inc "$inc" \
-  -autoCallFlag true -adjudicateDrawMoves "$adjudicate" -sgf "$pgn" \
+  -autoCallFlag true -adjudicateDrawMoves "$adjudicate" -sgf "$pgn" -saveSettingsOnExit false \
   -debug -nameOfDebugFile "$out/xboard-debug.txt" -soundProgram /bin/true \
   >"$out/xboard-output.txt" 2>&1 &
 xpid=$!
