@@ -18,17 +18,15 @@ namespace loop_input {
 // Start positions chosen by the first input byte: the initial position,
 // both sides one step from promoting with all castling open, a mate in one
 // (and a stalemate in one) for White, an en-passant capture open to White,
-// a pawn ending, and two that no game reaches, which the engines refuse
-// for the initial position: Black's king in check with White to move, and
-// the two kings side by side.
+// and a pawn ending.  (Positions no game reaches are refused by the
+// engines with a message on every start; the position-file target covers
+// them.)
 inline const char* const kPositions[] = {
     "wsghkgsw\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nWSGHKGSW\n3 3 0 0\n",
     "w...k..w\n......P.\n........\n........\n........\n........\n.p......\nW...K..W\n3 3 0 0\n",
     "k.......\n........\n.K......\n........\n........\n........\n........\n......H.\n0 0 0 0\n",
     "wsghkgsw\nppp..ppp\n....p...\n...pP...\n........\n........\nPPPP.PPP\nWSGHKGSW\n3 3 0 64\n",
     "........\n.....k..\n..p.....\n.p..p...\n.P..P...\n..P.....\n.....K..\n........\n0 0 0 0\n",
-    "....k...\npppp.ppp\n........\n........\n........\n........\nPPPPWPPP\n....K...\n0 0 0 0\n",
-    "...h....\n........\n........\n...kK...\n........\n........\n....H...\n........\n0 0 0 0\n",
 };
 constexpr int kPositionCount = sizeof kPositions / sizeof kPositions[0];
 
