@@ -208,7 +208,9 @@ int book_move(const RUCH* ru, int a) {
 // Iterative deepening over the a legal moves in ru, reordered after every
 // iteration; leaves the best move in ru[0] and returns its score, the
 // thinking lines printed on the way.  t (hundredths used) and the killer
-// rows are carried as the root's state.
+// rows are carried as the root's state.  When the clock guard trips, the
+// iteration under way is dropped: ru and the score stay those of the last
+// finished iteration (ru as generated and score 0 when none finished).
 template <bool W>
 int deepen(RUCH* ru, int a, long t1, long t2, long& t, char* ruchkomputera) {
   int wart[ROOT_CAPACITY] = {};
@@ -218,6 +220,7 @@ int deepen(RUCH* ru, int a, long t1, long t2, long& t, char* ruchkomputera) {
   RUCH najlepszy{0, 0};
   long since = 0;  // time of this iteration so far, for the thinking lines
   int best;
+  int finished = 0;  // score of the last finished iteration
   if constexpr (W) ILOSCPOLB = a; else ILOSCPOLC = a;
   L = 0;
   PLY = FIRST_DEPTH;
@@ -240,19 +243,20 @@ int deepen(RUCH* ru, int a, long t1, long t2, long& t, char* ruchkomputera) {
       // stays open so that every move gets a true score for the ordering.
       if constexpr (W) {
         e = Root<W>::search(h, full ? -OKNO : best, best + okno, ndroga);
-        if (e >= best + okno) {
+        if (!guard_tripped() && e >= best + okno) {
           std::memset(ndroga, 0, sizeof ndroga);
           e = Root<W>::search(h, best, OKNO, ndroga);
         }
       } else {
         e = Root<W>::search(h, best - okno, full ? OKNO : best, ndroga);
-        if (e <= best - okno) {
+        if (!guard_tripped() && e <= best - okno) {
           std::memset(ndroga, 0, sizeof ndroga);
           e = Root<W>::search(h, -OKNO, best, ndroga);
         }
       }
-      wart[b] = full ? e : 0;
       Root<W>::unmake(zap, ru[b]);
+      if (guard_tripped()) break;
+      wart[b] = full ? e : 0;
       if (W ? e > best : e < best) {
         best = e;
         w += W ? 1 : -1;
@@ -269,6 +273,11 @@ int deepen(RUCH* ru, int a, long t1, long t2, long& t, char* ruchkomputera) {
         std::fflush(stdout);
       }
     }
+    if (guard_tripped()) {
+      t += since + CZAS();
+      break;
+    }
+    finished = best;
     // Best first for the side to move; equal values keep their order.
     for (bool swapped = true; swapped;) {
       swapped = false;
@@ -290,12 +299,13 @@ int deepen(RUCH* ru, int a, long t1, long t2, long& t, char* ruchkomputera) {
 #endif
   } while (PLY < MIN_DEPTH || (t <= t1 && PLY < MAX_DEPTH && (W ? best < MATE_FOUND : best > -MATE_FOUND) &&
                                (t < t1 / 2 || !tensam)));
-  return best;
+  return finished;
 }
 
 template <bool W>
 bool ruchkomputer(char* ruchkomputera) {
   CZAS();
+  arm_guard(W ? TB : TC);
   long t = 0;
   RUCH ru[ROOT_CAPACITY];
   const int a = legal_root_moves<W>(ru);
@@ -303,6 +313,7 @@ bool ruchkomputer(char* ruchkomputera) {
   if (a == 0) {
     if constexpr (W) std::printf(ODBICIAC(PL, BP[KROLB][1]) ? "0-1 {Black mates}\n" : "1/2-1/2 {Stalemate}\n");
     else std::printf(ODBICIAB(PL, CP[KROLC][1]) ? "1-0 {White mates}\n" : "1/2-1/2 {Stalemate}\n");
+    disarm_guard();
     return false;
   }
   const int zksiazki = book_move<W>(ru, a);
@@ -332,6 +343,7 @@ bool ruchkomputer(char* ruchkomputera) {
            ruchkomputera[3], score, whole, tenths);
   s8 zap[ZAP_SIZE];
   Root<W>::make(zap, ru[p]);
+  disarm_guard();
   return true;
 }
 

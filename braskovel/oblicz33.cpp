@@ -9,6 +9,7 @@
 
 #include "braskovel/gen15.h"
 #include "braskovel/ocenapoz4.h"
+#include "core/clock.h"
 #include "core/random.h"
 
 namespace braskovel {
@@ -483,6 +484,7 @@ int iteracjasort(s8 depth, RUCH* ru, int a, int rodzaj) {
     else
       e = oblicz<true>(depth, e, -OKNO, rodzaj ? best : OKNO, flaga, droga, trasa + 1);
     S::unmake(zap, ru[b]);
+    if (guard_tripped()) return best;  // out of time: the list stays in its order
     score[b] = e;
     if (S::better(e, best)) best = e;
   }
@@ -562,6 +564,7 @@ int przedluzenie(s8 ply, int b, const FLAGA& flaga, FLAGA& flaga2, s8 mover, s8 
 template <bool W>
 int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa) {
   using S = Strona<W>;
+  if (guard_poll()) return 0;  // the move choice is out of time: its caller unwinds
   if (S::attacks_enemy_king()) {
     mark(sdroga, ZNAK_MAT);
     return W ? MAT + ply : -MAT - ply;
@@ -783,6 +786,7 @@ int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std:
       }
     }
     S::unmake(zap, ruch);
+    if (guard_tripped()) return 0;  // out of time: nothing stored, no killer
 
     if (S::better(e, w)) {
       w = e;

@@ -125,7 +125,9 @@ extern long L;
 // Interior node with White (Black) to move and ply >= 2 plies to go;
 // d is the material balance, (alfa, beta) the window, trasa the key-history
 // entry of this position, sdroga the caller's path buffer of DROGA pairs.
-// Returns the fail-soft score from White's point of view.
+// Returns the fail-soft score from White's point of view; once the clock
+// guard has tripped it returns at once with a meaningless one, the position
+// restored and nothing more stored in the hash table or the killer rows.
 int OBLICZB(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa);
 int OBLICZC(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std::int32_t* trasa);
 
@@ -138,7 +140,7 @@ int OBLICZCPLY1(int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], int prz
 // Orders the a moves at ru by a search of depth plies after each (rodzaj 1:
 // later moves only above the best so far; 0: full window), best first for
 // the side to move, equal scores keeping their order.  Returns the score
-// of the move now first.
+// of the move now first.  A tripped clock guard leaves the list unsorted.
 int ITERACJASORTB(s8 depth, RUCH* ru, int a, int rodzaj);
 int ITERACJASORTC(s8 depth, RUCH* ru, int a, int rodzaj);
 

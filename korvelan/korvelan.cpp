@@ -277,12 +277,18 @@ void move_text(RUCH m, s8 (*own)[2], s8 king_square, char* out) {
   square_to_text(m.napole, out + 2);
 }
 
+// Clears the expected replies and answers: the next call orders its list
+// by the shallow search alone.
+void forget_expected(stan_korzenia& st) {
+  std::memset(st.tablica1, 0, sizeof st.tablica1);
+  std::memset(st.tablica2, 0, sizeof st.tablica2);
+}
+
 // Copies the expected line out of the sorted tree: the opponent's replies
 // to the chosen move and the engine's answers to each, as squares of the
 // lists after the chosen move has been made.
 void keep_expected(stan_korzenia& st, s8 (*opp)[2], s8 (*own)[2]) {
-  std::memset(st.tablica1, 0, sizeof st.tablica1);
-  std::memset(st.tablica2, 0, sizeof st.tablica2);
+  forget_expected(st);
   const wezel* N = st.korzen.nast[0];
   if (N == nullptr) return;
   for (int i = 0; i < N->ile1; ++i) {
@@ -317,6 +323,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
   st.n = FUZZ_DEPTH;  // fuzz builds only: every search two plies deep, so inputs run fast
 #endif
   CZAS();
+  arm_guard(TB);
   st.korzen.inic();
   s8 kopia[100];
   std::memcpy(kopia, PL, sizeof kopia);
@@ -326,6 +333,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
   const int a = legal_moves_b(ru, in_check);
   if (a == 0) {
     print_result(in_check, true);
+    disarm_guard();
     return false;
   }
   const int book = R < BOOK_FULL_MOVES ? book_move(ru, a, 2 * R, BP, 15) : NO_BOOK;
@@ -338,6 +346,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
   PLY = st.n;
   st.korzen.ile1 = st.korzen.ile2 = static_cast<s8>(a);
   int p = 0;
+  int finished = 0;  // root moves searched to the end
   const bool searched = a > 1 && book == NO_BOOK;
   s8 zap[FULL_RECORD];
   if (searched) {
@@ -355,7 +364,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
         e = -REPETITION_SCORE;
       } else {
         e = OBLICZC(st.n, h, alfa, alfa + okno, 0, node, 1);
-        if (e >= alfa + okno) {
+        if (!guard_tripped() && e >= alfa + okno) {
           std::printf("%d %d 1 1 (%d/%d) !KORVELAN\n", st.n, alfa, b + 1, a);
           std::fflush(stdout);
           node->zwolnij();
@@ -364,6 +373,8 @@ bool ruchkomputerbiale(char* ruchkomputera) {
         }
       }
       SKASUJRUCHB(zap, ru[b].nr, ru[b].napole);
+      if (guard_tripped()) break;  // move b unfinished: the best finished one is played
+      ++finished;
       if (b == 0) okno = 1;
       st.korzen.wart[b] = e;
       if (e > alfa) alfa = e;
@@ -385,14 +396,17 @@ bool ruchkomputerbiale(char* ruchkomputera) {
   }
   move_text(ru[p], BP, 15, ruchkomputera);
   record("%d %c%c%c%c %d %lu.%lu", depth, ruchkomputera[0], ruchkomputera[1], ruchkomputera[2],
-         ruchkomputera[3], searched ? st.korzen.wart[p] : 0, static_cast<unsigned long>(t / 100),
+         ruchkomputera[3], finished > 0 ? st.korzen.wart[p] : 0, static_cast<unsigned long>(t / 100),
          static_cast<unsigned long>((t / 10) % 10));
   ZROBRUCHB(zap, ru[p].nr, ru[p].napole);
-  if (searched) {
+  if (searched && guard_tripped()) {
+    forget_expected(st);  // a tree cut short holds no expected line
+  } else if (searched) {
     st.korzen.posortuj(SORT_WHITE);
     keep_expected(st, CP, BP);
   }
   st.korzen.zwolnij();
+  disarm_guard();
   return true;
 }
 
@@ -403,6 +417,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
   st.n = FUZZ_DEPTH;  // fuzz builds only: every search two plies deep, so inputs run fast
 #endif
   CZAS();
+  arm_guard(TC);
   st.korzen.inic();
   s8 kopia[100];
   std::memcpy(kopia, PL, sizeof kopia);
@@ -412,6 +427,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
   const int a = legal_moves_c(ru, in_check);
   if (a == 0) {
     print_result(in_check, false);
+    disarm_guard();
     return false;
   }
   const int book = R < BOOK_FULL_MOVES ? book_move(ru, a, 2 * R + 1, CP, 85) : NO_BOOK;
@@ -424,6 +440,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
   PLY = st.n;
   st.korzen.ile1 = st.korzen.ile2 = static_cast<s8>(a);
   int p = 0;
+  int finished = 0;  // root moves searched to the end
   const bool searched = a > 1 && book == NO_BOOK;
   s8 zap[FULL_RECORD];
   if (searched) {
@@ -442,7 +459,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
         e = REPETITION_SCORE;
       } else {
         e = OBLICZB(st.n, h, beta - okno, beta, 0, node, 1);
-        if (e <= beta - okno) {
+        if (!guard_tripped() && e <= beta - okno) {
           std::printf("%d %d 1 1(%d/%d) !KORVELAN\n", st.n, -beta, b + 1, a);
           std::fflush(stdout);
           node->zwolnij();
@@ -451,6 +468,8 @@ bool ruchkomputerczarne(char* ruchkomputera) {
         }
       }
       SKASUJRUCHC(zap, ru[b].nr, ru[b].napole);
+      if (guard_tripped()) break;  // move b unfinished: the best finished one is played
+      ++finished;
       if (b == 0) okno = 1;
       st.korzen.wart[b] = e;
       if (e < beta) beta = e;
@@ -473,14 +492,17 @@ bool ruchkomputerczarne(char* ruchkomputera) {
   move_text(ru[p], CP, 85, ruchkomputera);
   // Black's entry ends the record line.
   record("%d %c%c%c%c %d %lu.%lu\n", depth, ruchkomputera[0], ruchkomputera[1], ruchkomputera[2],
-         ruchkomputera[3], searched ? st.korzen.wart[p] : 0, static_cast<unsigned long>(t / 100),
+         ruchkomputera[3], finished > 0 ? st.korzen.wart[p] : 0, static_cast<unsigned long>(t / 100),
          static_cast<unsigned long>((t / 10) % 10));
   ZROBRUCHC(zap, ru[p].nr, ru[p].napole);
-  if (searched) {
+  if (searched && guard_tripped()) {
+    forget_expected(st);  // a tree cut short holds no expected line
+  } else if (searched) {
     st.korzen.posortuj(SORT_BLACK);
     keep_expected(st, BP, CP);
   }
   st.korzen.zwolnij();
+  disarm_guard();
   return true;
 }
 

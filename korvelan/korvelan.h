@@ -39,7 +39,9 @@ void store_history(int r, int slot);
 // The engine's move as White / Black: chooses a legal move, writes its
 // record entry, makes it on the board and puts its four characters in
 // ruchkomputera.  With no legal move it prints the result line instead and
-// returns false.
+// returns false.  The clock guard, armed with the engine's clock for the
+// call, may cut the search short: the best root move searched to the end
+// is then played, or the first of the ordered list when none is.
 bool ruchkomputerbiale(char* ruchkomputera);
 bool ruchkomputerczarne(char* ruchkomputera);
 

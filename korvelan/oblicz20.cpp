@@ -232,6 +232,7 @@ void UNMAKEMOVEC(const s8* z, s8 nr, s8 x2) { unmake_light<BlackMover>(z, nr, x2
 
 #include <utility>
 
+#include "core/clock.h"
 #include "korvelan/gen7.h"
 #include "korvelan/inic11.h"
 #include "korvelan/ocenapoz4.h"
@@ -372,6 +373,7 @@ int losing_captures_back_c(RUCH* lista, int nbic) {
 int OBLICZB(s8 ply, int d, int alfa, int beta, s8 pusty, wezel* dowpisania, s8 flaga) {
   static int margin;
   static bool margin_set = false;
+  if (guard_poll()) return 0;  // the move choice is out of time: its caller unwinds
   ++LICZWEZLY;
 
   // Null move: let Black move twice; if White still reaches beta, cut.
@@ -461,6 +463,12 @@ int OBLICZB(s8 ply, int d, int alfa, int beta, s8 pusty, wezel* dowpisania, s8 f
       e = OBLICZC(static_cast<s8>(ply - 1), h, alfa, beta, pusty, dowpisania, 0);
     }
     SKASUJRUCHB(zap, nr, to);
+    if (guard_tripped()) {
+      // Out of time: unwind now, keeping the children made so far reachable
+      // for their release.
+      if (recording) dowpisania->ile1 = dowpisania->ile2 = static_cast<s8>(b + 1);
+      return 0;
+    }
     if (e > w) w = e;
     if (recording) {
       dowpisania->ruch[b] = RUCH{nr, to};
@@ -480,6 +488,7 @@ int OBLICZB(s8 ply, int d, int alfa, int beta, s8 pusty, wezel* dowpisania, s8 f
 int OBLICZC(s8 ply, int d, int alfa, int beta, s8 pusty, wezel* dowpisania, s8 flaga) {
   static int margin;
   static bool margin_set = false;
+  if (guard_poll()) return 0;  // the move choice is out of time: its caller unwinds
   ++LICZWEZLY;
 
   // Null move: let White move twice; if Black still reaches alfa, cut.
@@ -565,6 +574,12 @@ int OBLICZC(s8 ply, int d, int alfa, int beta, s8 pusty, wezel* dowpisania, s8 f
       e = OBLICZB(static_cast<s8>(ply - 1), h, alfa, beta, pusty, dowpisania, 0);
     }
     SKASUJRUCHC(zap, nr, to);
+    if (guard_tripped()) {
+      // Out of time: unwind now, keeping the children made so far reachable
+      // for their release.
+      if (recording) dowpisania->ile1 = dowpisania->ile2 = static_cast<s8>(b + 1);
+      return 0;
+    }
     if (e < w) w = e;
     if (recording) {
       dowpisania->ruch[b] = RUCH{nr, to};
@@ -590,6 +605,7 @@ int ITERACJASORTB(s8 depth, RUCH* ru, int n, s8 rodzaj) {
     int e = ZROBRUCHB(zap, ru[b].nr, ru[b].napole);  // the move's gain alone
     e = OBLICZC(depth, e, rodzaj == 1 ? best : -OPEN_BOUND, OPEN_BOUND, 0, nullptr, 0);
     SKASUJRUCHB(zap, ru[b].nr, ru[b].napole);
+    if (guard_tripped()) return best;  // out of time: the list stays in its order
     score[b] = e;
     if (e >= best) best = e;
   }
@@ -606,6 +622,7 @@ int ITERACJASORTC(s8 depth, RUCH* ru, int n, s8 rodzaj) {
     int e = ZROBRUCHC(zap, ru[b].nr, ru[b].napole);
     e = OBLICZB(depth, e, -OPEN_BOUND, rodzaj == 1 ? best : OPEN_BOUND, 0, nullptr, 0);
     SKASUJRUCHC(zap, ru[b].nr, ru[b].napole);
+    if (guard_tripped()) return best;
     score[b] = e;
     if (e <= best) best = e;
   }

@@ -64,13 +64,16 @@ extern unsigned long long LICZWEZLY;
 // Interior node with ply >= 2 plies left, White / Black to move.  d is the
 // material balance; pusty is 1 inside a null-move search; where flaga is 1
 // and ply >= PLY - 1 the moves and their scores are recorded in dowpisania
-// (and at ply == PLY a node is allocated for each move).  Returns the score.
+// (and at ply == PLY a node is allocated for each move).  Returns the score;
+// once the clock guard has tripped it returns at once with a meaningless
+// one, the position restored and no killer inserted.
 int OBLICZB(s8 ply, int d, int alfa, int beta, s8 pusty, wezel* dowpisania, s8 flaga);
 int OBLICZC(s8 ply, int d, int alfa, int beta, s8 pusty, wezel* dowpisania, s8 flaga);
 
 // Orders the n moves of ru in place by a search of depth plies after each
 // (rodzaj 1: later moves searched only beyond the best so far; 0: full
 // window), best first for the side to move.  Returns the first score.
+// A tripped clock guard leaves the list unsorted.
 int ITERACJASORTB(s8 depth, RUCH* ru, int n, s8 rodzaj);
 int ITERACJASORTC(s8 depth, RUCH* ru, int n, s8 rodzaj);
 

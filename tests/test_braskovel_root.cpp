@@ -13,6 +13,8 @@
 
 #include "braskovel/bib4.h"
 #include "core/book.h"
+#include "core/clock.h"
+#include "core/records.h"
 #include "tests/test_braskovel_search_fixture.h"
 
 namespace {
@@ -351,6 +353,90 @@ TEST_F(BookRoot, IllegalOrLateBookMoveIsIgnored) {
   with_book("e2e4e7e5\n");
   set_position(START, 3, 3, 0, 0, 31);
   EXPECT_FALSE(choose(true, SHORT_CLOCK).thoughts.empty());
+}
+
+// A monotonic clock for the clock guard that stands still until the root
+// iteration of depth jump_depth (never when 0) has begun, then jumps far
+// ahead, so that the guard trips at its next reading.  A sum over both hash
+// tables and the killer rows are kept at every reading up to the one that
+// trips the guard.
+long guard_ms = 0;
+int jump_depth = 0;
+std::uint64_t tables_sum() {
+  std::uint64_t sum = 0;
+  for (const std::int32_t* t : {HB, HC})
+    for (std::size_t i = 0; i < HASH_ENTRIES * HASH_WORDS; ++i)
+      sum = sum * 1000003u + static_cast<std::uint32_t>(t[i]);
+  return sum;
+}
+std::uint64_t sum_at_trip;
+RUCH killers_at_trip[2][KILLER_ROWS][KILLER_SLOTS];
+long jumping_clock() {
+  if (guard_ms == 0 && jump_depth > 0 && PLY >= jump_depth) guard_ms = 1000000000;
+  if (!guard_tripped()) {
+    sum_at_trip = tables_sum();
+    std::memcpy(killers_at_trip[0], KILB, sizeof KILB);
+    std::memcpy(killers_at_trip[1], KILC, sizeof KILC);
+  }
+  return guard_ms;
+}
+
+// The first move of a thinking line's path text ("xSg1:f3 ..." or "e2e4").
+std::string first_move(std::string text) {
+  if (!text.empty() && text[0] == 'x') text.erase(0, 1);
+  if (text.size() > 1 && text[1] >= 'a' && text[1] <= 'h') text.erase(0, 1);  // a piece letter
+  std::string squares = text.substr(0, 2);
+  const std::size_t to = text[2] == ':' ? 3 : 2;
+  return squares + text.substr(to, 2);
+}
+
+// The clock guard cuts the deepening short, with nothing beyond the
+// reserve on the clock (the first reading trips it) or in the iteration of
+// depth 6: the move of the last finished iteration is played, whatever the
+// lines of the unfinished one showed, and it is made on the board; neither
+// the hash tables nor the killer rows change after the trip.
+TEST(BraskovelRoot, ClockGuardPlaysTheLastFinishedIteration) {
+  long (*saved)() = monotonic_ms;
+  monotonic_ms = jumping_clock;
+  for (bool white : {true, false}) {
+    for (const int depth : {0, 6}) {
+      const std::string where = std::string(white ? "White" : "Black") + " depth " + std::to_string(depth);
+      set_position(START, 3, 3, 0, 0, 35);
+      guard_ms = 0;
+      jump_depth = depth;
+      const Snapshot before = Snapshot::take();
+      zapisparti = std::tmpfile();
+      const Choice c = choose(white, depth == 0 ? GUARD_RESERVE / 2 : 1000000);
+      std::fflush(zapisparti);
+      std::rewind(zapisparti);
+      char record[64] = "";
+      ASSERT_NE(std::fgets(record, sizeof record, zapisparti), nullptr);
+      close_game_record();
+      ASSERT_TRUE(c.moved) << where;
+      EXPECT_EQ(sum_at_trip, tables_sum()) << where;
+      EXPECT_EQ(std::memcmp(killers_at_trip[0], KILB, sizeof KILB), 0) << where;
+      EXPECT_EQ(std::memcmp(killers_at_trip[1], KILC, sizeof KILC), 0) << where;
+      // PLY stays at the depth of the iteration cut short.
+      const int cut = PLY;
+      EXPECT_GE(cut, depth) << where;
+      const Thought* last = nullptr;
+      for (const Thought& t : c.thoughts) {
+        EXPECT_LE(t.depth, cut) << where;
+        if (t.depth == cut - 1) last = &t;
+      }
+      ASSERT_NE(last, nullptr) << where;
+      const std::string expected = first_move(last->text);
+      EXPECT_EQ(c.move, expected) << where;
+      const std::string entry = "19 " + expected + " " + std::to_string(last->score) + " ";
+      EXPECT_EQ(std::string(record).substr(0, entry.size()), entry) << where;
+      const s8 from = square_of_text(expected[0], expected[1]), to = square_of_text(expected[2], expected[3]);
+      EXPECT_EQ(PL[from], EMPTY) << where;
+      EXPECT_EQ(PL[to], before.position.pl[from]) << where;
+      EXPECT_TRUE(position_is_ok()) << where;
+    }
+  }
+  monotonic_ms = saved;
+  disarm_guard();
 }
 
 TEST(BraskovelRoot, MoreRootMovesThanTheListHolds) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "core/clock.h"
 #include "core/random.h"
 
@@ -27,6 +29,74 @@ TEST(Clock, RealTimeOfDayIsWithinADay) {
   const long now = time_of_day();
   EXPECT_GE(now, 0);
   EXPECT_LT(now, 8640000);
+}
+
+long fake_ms = 0;
+long fake_monotonic() { return fake_ms; }
+
+// Polls the guard once per step of a period, returning whether it has
+// tripped by the end of the period.
+bool tripped_after_a_period() {
+  bool tripped = false;
+  for (unsigned i = 0; i < GUARD_POLL_PERIOD; ++i) tripped = guard_poll();
+  return tripped;
+}
+
+TEST(ClockGuard, TripsAtHalfTheClockBeyondTheReserve) {
+  long (*saved)() = monotonic_ms;
+  monotonic_ms = fake_monotonic;
+  struct Case {
+    long clock;       // hundredths left at arming
+    long elapsed_ms;  // time passed before the polls
+    bool trips;
+  };
+  const Case cases[] = {
+      {1100, 4999, false},  // deadline (1100 - 100) / 2 hundredths = 5000 ms
+      {1100, 5000, true},
+      {120, 99, false},     // 100 ms
+      {120, 100, true},
+      {101, 4, false},      // 5 ms
+      {101, 5, true},
+      {100, 0, true},       // nothing beyond the reserve: the first reading trips
+      {1, 0, true},
+      {0, 100000000, false},  // no clock: nothing armed
+      {-500, 100000000, false},
+  };
+  for (const Case& c : cases) {
+    fake_ms = 1000000;
+    arm_guard(c.clock);
+    EXPECT_FALSE(guard_tripped());
+    fake_ms += c.elapsed_ms;
+    EXPECT_EQ(tripped_after_a_period(), c.trips) << c.clock << " " << c.elapsed_ms;
+  }
+  // The clock is read only once a period: polls in between see the old state.
+  fake_ms = 0;
+  arm_guard(1100);
+  for (unsigned i = 1; i < GUARD_POLL_PERIOD; ++i) guard_poll();
+  fake_ms = 5000;
+  EXPECT_FALSE(guard_tripped());
+  EXPECT_TRUE(guard_poll());
+  // Tripped stays tripped, even if the clock were to go back, until the
+  // guard is armed or disarmed again.
+  fake_ms = 0;
+  EXPECT_TRUE(tripped_after_a_period());
+  disarm_guard();
+  EXPECT_FALSE(guard_tripped());
+  fake_ms = 1000000000;
+  EXPECT_FALSE(tripped_after_a_period());
+  arm_guard(1100);
+  EXPECT_FALSE(tripped_after_a_period());
+  disarm_guard();
+  monotonic_ms = saved;
+}
+
+TEST(ClockGuard, RealMonotonicClockMovesForward) {
+  const long a = monotonic_ms();
+  timespec pause{0, 20000000};
+  nanosleep(&pause, nullptr);
+  const long b = monotonic_ms();
+  EXPECT_GE(b - a, 20);
+  EXPECT_LT(b - a, 5000);
 }
 
 TEST(Random, SeededSequencesRepeatAndStayIn31Bits) {

@@ -80,6 +80,37 @@ struct TempDir {
   void write(const std::string& file, const std::string& text) { std::ofstream(dir / file) << text; }
 };
 
+// White's knight on f3 can take the undefended queen on e5.
+const std::string HANGING_QUEEN =
+    "......k."
+    "ppp..ppp"
+    "........"
+    "....h..."
+    "........"
+    ".....S.."
+    "PPP..PPP"
+    "......K.";
+
+// Leaves the tables as a previous search would: the opponent's last move
+// {85, 86} ({15, 16} against a Black engine) found as the second expected
+// reply, with the engine's answers to it in order (White's move texts,
+// flipped for Black).
+void store_expected_answers(bool white, const std::vector<std::string>& answers) {
+  stan_korzenia& st = white ? KORZENB : KORZENC;
+  std::memset(st.tablica1, 0, sizeof st.tablica1);
+  std::memset(st.tablica2, 0, sizeof st.tablica2);
+  s8* last = white ? OSTRUCHC : OSTRUCHB;
+  last[0] = white ? 85 : 15;
+  last[1] = white ? 86 : 16;
+  st.tablica1[1][0] = last[0];
+  st.tablica1[1][1] = last[1];
+  for (std::size_t j = 0; j < answers.size(); ++j) {
+    const std::string m = white ? answers[j] : flip_move_text(answers[j]);
+    st.tablica2[1][j][0] = square_of_text(m[0], m[1]);
+    st.tablica2[1][j][1] = square_of_text(m[2], m[3]);
+  }
+}
+
 }  // namespace
 
 TEST(Root, FindsMateInOne) {
@@ -183,15 +214,7 @@ TEST(Root, FindsMateInTwo) {
 }
 
 TEST(Root, TakesAHangingQueen) {
-  const std::string p =
-      "......k."
-      "ppp..ppp"
-      "........"
-      "....h..."
-      "........"
-      ".....S.."
-      "PPP..PPP"
-      "......K.";
+  const std::string& p = HANGING_QUEEN;
   set_position(p);
   EXPECT_EQ(choose(true, 4), "f3e5");
   set_position(flip_diagram(p));
@@ -270,15 +293,7 @@ TEST(Root, OnlyMoveIsPlayedWithoutSearchAndKeepsTheState) {
 }
 
 TEST(Root, ThinkingLinesAndRecordOfASearchedMove) {
-  set_position(
-      "......k."
-      "ppp..ppp"
-      "........"
-      "....h..."
-      "........"
-      ".....S.."
-      "PPP..PPP"
-      "......K.");
+  set_position(HANGING_QUEEN);
   RecordCapture rec;
   search_test::use_stepping_clock(250);
   TB = 100000;
@@ -291,15 +306,7 @@ TEST(Root, ThinkingLinesAndRecordOfASearchedMove) {
   EXPECT_EQ(record.substr(0, 7), "4 f3e5 ");
   EXPECT_EQ(record.substr(record.size() - 4), " 2.5");
 
-  set_position(flip_diagram(
-      "......k."
-      "ppp..ppp"
-      "........"
-      "....h..."
-      "........"
-      ".....S.."
-      "PPP..PPP"
-      "......K."));
+  set_position(flip_diagram(HANGING_QUEEN));
   TC = 100000;
   RecordCapture rec_black;
   EXPECT_EQ(choose(false, 4, &printed), "f6e4");
@@ -534,34 +541,11 @@ TEST(Root, KeepsTheExpectedRepliesAsSquares) {
 // window, fails high: the "!" line repeats its thinking line and the move
 // is searched again, and the next line shows its score as the new bound.
 TEST(Root, ExpectedAnswersComeFirstAndABetterLaterMoveIsSearchedAgain) {
-  const std::string p =
-      "......k."
-      "ppp..ppp"
-      "........"
-      "....h..."
-      "........"
-      ".....S.."
-      "PPP..PPP"
-      "......K.";
+  const std::string& p = HANGING_QUEEN;
   for (bool white : {true, false}) {
     TempDir dir;  // no book
     set_position(white ? p : flip_diagram(p), 0, 0, 0, 0, 5);
-    stan_korzenia& st = white ? KORZENB : KORZENC;
-    std::memset(st.tablica1, 0, sizeof st.tablica1);
-    std::memset(st.tablica2, 0, sizeof st.tablica2);
-    // The opponent's last move as the command loop stores it, found in the
-    // second entry of the expected replies.
-    s8* last = white ? OSTRUCHC : OSTRUCHB;
-    last[0] = white ? 85 : 15;
-    last[1] = white ? 86 : 16;
-    st.tablica1[1][0] = last[0];
-    st.tablica1[1][1] = last[1];
-    const std::string answers[2] = {"a2a3", "b2b3"};
-    for (int j = 0; j < 2; ++j) {
-      const std::string m = white ? answers[j] : flip_move_text(answers[j]);
-      st.tablica2[1][j][0] = square_of_text(m[0], m[1]);
-      st.tablica2[1][j][1] = square_of_text(m[2], m[3]);
-    }
+    store_expected_answers(white, {"a2a3", "b2b3"});
     RecordCapture rec;
     std::string printed;
     EXPECT_EQ(choose(white, 4, &printed), white ? "f3e5" : "f6e4");
@@ -591,4 +575,100 @@ TEST(Root, ExpectedAnswersComeFirstAndABetterLaterMoveIsSearchedAgain) {
     // a bound below it.
     for (std::size_t i = 0; i < third; ++i) EXPECT_LT(std::stoi(lines[i].substr(2)), 0) << lines[i];
   }
+}
+
+namespace {
+
+// A monotonic clock for the clock guard that stands still until the root
+// has begun its root move jump_at (never when -1), then jumps far ahead,
+// so that the guard trips at its next reading.  The killers are kept at
+// every reading up to the one that trips the guard.
+long guard_ms = 0;
+int jump_at = -1;
+const stan_korzenia* guarded = nullptr;
+RUCH killers_at_trip[2][KILLER_ROWS][KILLER_SLOTS];
+void keep_killers() {
+  std::memcpy(killers_at_trip[0], KILB, sizeof KILB);
+  std::memcpy(killers_at_trip[1], KILC, sizeof KILC);
+}
+long jumping_clock() {
+  if (guard_ms == 0 && jump_at >= 0 && guarded->korzen.nast[jump_at] != nullptr) guard_ms = 1000000000;
+  if (!guard_tripped()) keep_killers();
+  return guard_ms;
+}
+
+}  // namespace
+
+// The clock guard cuts the search short.  The stored answers put a2a3 and
+// b2b3 in front of the knight's capture of the queen, so the best finished
+// root move differs from the first of the list: with nothing beyond the
+// reserve (the guard trips within one poll period) or a trip inside the
+// first root move a2a3 is played, after four root moves the capture.  The
+// board is restored, the tree freed, no killer changes after the trip, the
+// record shows the depth searched and the stored answers are cleared.
+TEST(Root, ClockGuardPlaysTheBestFinishedRootMove) {
+  const std::string& p = HANGING_QUEEN;
+  struct Case {
+    long clock;
+    int jump_at;
+    const char* move;
+    bool trips;
+    bool none_finished;  // the record then shows score 0
+  };
+  const Case cases[] = {
+      {50, -1, "a2a3", true, false},  // within the reserve: the first reading trips
+      {10000, 0, "a2a3", true, true},
+      {10000, 3, "f3e5", true, false},
+      {10000, -1, "f3e5", false, false},
+  };
+  long (*saved)() = monotonic_ms;
+  monotonic_ms = jumping_clock;
+  for (const Case& c : cases) {
+    for (bool white : {true, false}) {
+      const std::string where = std::to_string(c.clock) + " " + std::to_string(c.jump_at) + (white ? " White" : " Black");
+      const std::string diagram = white ? p : flip_diagram(p);
+      const std::string move = white ? c.move : flip_move_text(c.move);
+      // The position the move should leave.
+      set_position(diagram);
+      s8 z[FULL_RECORD];
+      const s8 from = square_of_text(move[0], move[1]), to = square_of_text(move[2], move[3]);
+      for (s8 i = 0; i < 16; ++i) {
+        if ((white ? BP : CP)[i][1] != from) continue;
+        if (white) ZROBRUCHB(z, i, to);
+        else ZROBRUCHC(z, i, to);
+      }
+      const Snapshot after = Snapshot::take();
+
+      set_position(diagram);
+      stan_korzenia& st = white ? KORZENB : KORZENC;
+      store_expected_answers(white, {"a2a3", "b2b3"});
+      (white ? TB : TC) = c.clock;
+      guard_ms = 0;
+      jump_at = c.jump_at;
+      guarded = &st;
+      keep_killers();
+      search_test::use_stepping_clock(800);
+      RecordCapture rec;
+      const long live = wezel::zywe;
+      std::string printed;
+      EXPECT_EQ(choose(white, 7, &printed), move) << where;
+      EXPECT_TRUE(Snapshot::take() == after) << where;
+      EXPECT_EQ(wezel::zywe, live) << where;
+      for (int i = 0; i < WEZEL_CAPACITY; ++i) ASSERT_EQ(st.korzen.nast[i], nullptr) << where;
+      const std::string record = "7 " + move + (c.none_finished ? " 0 " : " ");
+      EXPECT_EQ(rec.text().substr(0, record.size()), record) << where;
+      // The time rule lowers the next depth: 8 seconds against a target of 0.93.
+      EXPECT_EQ(st.n, 6) << where;
+      const bool all_lines = printed.find("(18/18) KORVELAN") != std::string::npos;
+      EXPECT_EQ(all_lines, !c.trips) << where << "\n" << printed;
+      if (!c.trips) continue;
+      EXPECT_EQ(std::memcmp(killers_at_trip[0], KILB, sizeof KILB), 0) << where;
+      EXPECT_EQ(std::memcmp(killers_at_trip[1], KILC, sizeof KILC), 0) << where;
+      static const stan_korzenia cleared{};
+      EXPECT_EQ(std::memcmp(st.tablica1, cleared.tablica1, sizeof st.tablica1), 0) << where;
+      EXPECT_EQ(std::memcmp(st.tablica2, cleared.tablica2, sizeof st.tablica2), 0) << where;
+    }
+  }
+  monotonic_ms = saved;
+  disarm_guard();
 }

@@ -7,27 +7,15 @@
 #   bash tests/test_slow_games.sh BUILD_DIR SOURCE_DIR
 # SLOW_GAMES_TC (default 40/40) and SLOW_GAMES_PLIES (adjudication, default
 # 100) change the games; the PGNs and logs go to BUILD_DIR/test-games.  Long
-# games are adjudicated early because korvelan's depth climbs by one after
-# every quick move and can then spend more than its clock on one move in a
-# simple ending (seen at ply 119 at 40/20).
+# games are adjudicated early to keep the run short; the fast-clock games
+# of test_slow_clock_games.sh play on longer.
 set -uo pipefail
-build="$(cd "${1:-build}" && pwd)"
-src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
-case ":$PATH:" in *:/usr/games:*) ;; *) PATH="$PATH:/usr/games" ;; esac
-ref="$src/tools/referee"
+source "$(dirname "$0")/referee_games_env.sh" "$@"
 tc="${SLOW_GAMES_TC:-40/40}"
 plies="${SLOW_GAMES_PLIES:-100}"
 out="$build/test-games"
 mkdir -p "$out"
 
-if ! command -v node >/dev/null || [ ! -f "$ref/node_modules/chess.js/package.json" ]; then
-  echo "SKIPPED: node or the referee's npm packages are missing (source tools/deps.sh; install_deps)"
-  exit 77
-fi
-if ! command -v fairymax >/dev/null; then
-  echo "SKIPPED: fairymax is not installed (source tools/deps.sh; install_deps)"
-  exit 77
-fi
 files="$src/data/plansza1.txt"
 [ -f "$src/data/k2.txt" ] && files="$files,$src/data/k2.txt"
 

@@ -5,7 +5,8 @@
 DEPS=(cmake g++ make libgtest-dev fairymax phalanx xboard xvfb xauth)
 # clang++ with its libFuzzer runtime builds the fuzz targets.
 DEPS+=(clang libclang-rt-14-dev)
-# The browser test of the match report runs Debian's Chromium.
+# The browser tests of the match report and of the web page run Debian's
+# Chromium.
 DEPS+=(chromium)
 # The referee is a Node.js program; Debian's node and npm only where the
 # machine has no node of its own (a second nodejs package would clash).
@@ -29,13 +30,13 @@ install_deps() {
   install_node_deps
 }
 
-# The npm packages of the referee (chess.js) and of the report maker
-# (chess.js, the opening names, playwright-core for its browser test), each
-# pinned by its package-lock.json, installed into the folder's node_modules
-# when missing.
+# The npm packages of the referee (chess.js), of the report maker (chess.js,
+# the opening names, playwright-core for its browser test) and of the web
+# server and its tests, each pinned by its package-lock.json, installed into
+# the folder's node_modules when missing.
 install_node_deps() {
   local dir
-  for dir in "$DEPS_ROOT/tools/referee" "$DEPS_ROOT/tools/report"; do
+  for dir in "$DEPS_ROOT/tools/referee" "$DEPS_ROOT/tools/report" "$DEPS_ROOT/web"; do
     [ -f "$dir/node_modules/.package-lock.json" ] && continue
     (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
   done

@@ -17,10 +17,13 @@
 //   --greedy         prefer promotions, then captures (games reach the
 //                    endings and promotions that random play seldom does)
 //   --bare-promotion write a queen promotion without its letter (e7e8)
+//   --fen=FEN        start each game from this position, not the initial one
+//
+// "remove" takes back the last two plies, as engine B does.
 'use strict';
 const fs = require('fs');
 const readline = require('readline');
-const { Chess } = require('chess.js');
+const { Chess, DEFAULT_POSITION } = require('chess.js');
 
 const opts = {};
 for (const arg of process.argv.slice(2)) {
@@ -44,7 +47,8 @@ function out(line) {
   process.stdout.write(line + '\n');
 }
 
-const board = new Chess();
+const startFen = opts.fen || DEFAULT_POSITION;
+const board = new Chess(startFen);
 let engineColour = 'b';
 let myTime = 0;
 
@@ -112,7 +116,8 @@ rl.on('line', (line) => {
   if (logFile) fs.appendFileSync(logFile, line + '\n');
   const words = line.trim().split(/\s+/);
   switch (words[0]) {
-    case 'new': board.reset(); engineColour = 'b'; break;
+    case 'new': board.load(startFen); engineColour = 'b'; break;
+    case 'remove': board.undo(); board.undo(); break;
     case 'white':
       engineColour = 'w';
       if (style === 'a' && board.turn() === 'w') play();

@@ -8,8 +8,9 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { spawn } = require('child_process');
 const { Chess } = require('chess.js');
+const { Engine, Events, levelCommand, waitFeatures } = require('./engine');
+const { ruleEnding } = require('./rules');
 const { Progress } = require('./progress.js');
 
 const USAGE = `usage: match.js --first CMD --second CMD [options]
@@ -42,11 +43,6 @@ const USAGE = `usage: match.js --first CMD --second CMD [options]
                               a move (xboard does, unless sigint=0)
   --no-computer               do not send "computer" (Debian's fairymax
                               sometimes crashes on commands it does not know)`;
-
-// Features xboard knows; the others are rejected.
-const KNOWN_FEATURES = new Set(['ping', 'setboard', 'playother', 'san', 'usermove', 'time', 'draw',
-  'sigint', 'sigterm', 'reuse', 'analyze', 'myname', 'variants', 'colors', 'ics', 'name', 'pause',
-  'nps', 'debug', 'memory', 'smp', 'egt', 'option', 'exclude', 'setscore', 'highlight', 'done']);
 
 // Reads the command line into an options object; exits on errors.
 function parseArgs(argv) {
@@ -126,13 +122,6 @@ function parseTimeControl(spec) {
   die(`bad time control ${spec}`);
 }
 
-// The "level" command for a time control, as xboard writes it.
-function levelCommand(tc) {
-  const s = Math.round(tc.baseMs / 1000);
-  const base = s % 60 === 0 ? String(s / 60) : `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
-  return `level ${tc.moves} ${base} ${tc.incMs / 1000}`;
-}
-
 // The PGN TimeControl tag.
 function pgnTimeControl(tc) {
   const base = tc.baseMs / 1000;
@@ -143,160 +132,6 @@ const t0 = Date.now();
 let logStream = null;
 function log(who, dir, text) {
   if (logStream) logStream.write(`${Date.now() - t0} ${dir}${who}: ${text}\n`);
-}
-
-// One engine process: its own working directory, a line reader that feeds
-// the shared event queue, and what it announced with "feature".
-class Engine {
-  constructor(cmd, files, label, events) {
-    this.cmd = cmd;
-    this.files = files;
-    this.label = label;
-    this.events = events;
-    this.features = {};
-    this.peakKiB = 0;
-    this.exited = null;
-  }
-
-  start() {
-    this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'referee-'));
-    for (const f of this.files) fs.copyFileSync(f, path.join(this.dir, path.basename(f)));
-    // exec: the shell is replaced by the engine, so the pid is the engine's.
-    this.proc = spawn('/bin/sh', ['-c', `exec ${this.cmd}`], { cwd: this.dir, stdio: ['pipe', 'pipe', 'pipe'] });
-    this.proc.stdin.on('error', () => {});
-    let buf = '';
-    this.proc.stdout.on('data', (chunk) => {
-      buf += chunk.toString('latin1');
-      let nl;
-      while ((nl = buf.indexOf('\n')) >= 0) {
-        const line = buf.slice(0, nl).replace(/\r$/, '');
-        buf = buf.slice(nl + 1);
-        log(this.label, '<', line);
-        this.spoke = true;
-        this.events.push({ engine: this, type: 'line', text: line });
-      }
-    });
-    this.stderr = '';
-    this.proc.stderr.on('data', (chunk) => {
-      if (this.stderr.length < 4000) this.stderr += chunk.toString('latin1');
-    });
-    this.proc.on('exit', (code, signal) => {
-      this.exited = { code, signal };
-      log(this.label, '!', `exit code=${code} signal=${signal}`);
-      this.events.push({ engine: this, type: 'exit', code, signal });
-    });
-    this.proc.on('error', (err) => {
-      this.exited = { code: -1, signal: null };
-      this.events.push({ engine: this, type: 'exit', code: -1, signal: null, error: err.message });
-    });
-  }
-
-  send(text) {
-    log(this.label, '>', text);
-    if (!this.exited) this.proc.stdin.write(text + '\n');
-  }
-
-  // SIGINT as xboard sends it before a move, but only to an engine that has
-  // printed something: one still starting up may not yet ignore the signal.
-  interrupt() {
-    if (!this.exited && this.spoke && this.features.sigint !== '0') {
-      log(this.label, '!', 'SIGINT');
-      try { process.kill(this.proc.pid, 'SIGINT'); } catch (e) { /* already gone */ }
-    }
-  }
-
-  // Peak resident memory so far (VmHWM), kept as the largest value seen.
-  sampleMemory() {
-    if (this.exited) return;
-    try {
-      const m = /VmHWM:\s+(\d+)\s+kB/.exec(fs.readFileSync(`/proc/${this.proc.pid}/status`, 'utf8'));
-      if (m) this.peakKiB = Math.max(this.peakKiB, Number(m[1]));
-    } catch (e) { /* not on Linux or already gone */ }
-  }
-
-  // Answers one "feature" line as xboard does; returns true on done=1.
-  takeFeatures(line) {
-    const re = /(\w+)=("([^"]*)"|\S+)/g;
-    let m;
-    let done = null;
-    while ((m = re.exec(line)) !== null) {
-      const key = m[1];
-      const value = m[3] !== undefined ? m[3] : m[2];
-      this.features[key] = value;
-      this.send(`${KNOWN_FEATURES.has(key) ? 'accepted' : 'rejected'} ${key}`);
-      if (key === 'done') done = value;
-    }
-    return done;
-  }
-
-  moveCommand(text) {
-    this.lastMove = text;
-    return this.features.usermove === '1' ? `usermove ${text}` : text;
-  }
-
-  // Ends the process: "quit", then SIGTERM and SIGKILL if it lingers.
-  async stop(events) {
-    if (!this.exited) {
-      this.send('quit');
-      await events.until(() => this.exited, 1000);
-    }
-    if (!this.exited) {
-      this.proc.kill('SIGTERM');
-      await events.until(() => this.exited, 1000);
-    }
-    if (!this.exited) {
-      this.proc.kill('SIGKILL');
-      await events.until(() => this.exited, 1000);
-    }
-  }
-
-  removeDir() {
-    fs.rmSync(this.dir, { recursive: true, force: true });
-  }
-}
-
-// Queue of what the engines say, with a wait that can time out.
-class Events {
-  constructor() { this.queue = []; this.wake = null; }
-  push(ev) {
-    this.queue.push(ev);
-    if (this.wake) { const w = this.wake; this.wake = null; w(); }
-  }
-  // Next event, or null after ms milliseconds.
-  next(ms) {
-    if (this.queue.length) return Promise.resolve(this.queue.shift());
-    return new Promise((resolve) => {
-      const timer = setTimeout(() => { this.wake = null; resolve(null); }, Math.max(0, ms));
-      this.wake = () => { clearTimeout(timer); resolve(this.queue.shift()); };
-    });
-  }
-  // Waits up to ms for an event that pred() accepts and returns it (null on
-  // time-out); the other events stay queued in their order.
-  async waitFor(pred, ms) {
-    const end = Date.now() + ms;
-    const skipped = [];
-    let found = null;
-    while (!found) {
-      const left = end - Date.now();
-      if (left <= 0) break;
-      const ev = await this.next(left);
-      if (!ev) break;
-      if (pred(ev)) found = ev; else skipped.push(ev);
-    }
-    this.queue.unshift(...skipped);
-    return found;
-  }
-  // Waits until cond() holds (checked after every event) or ms pass; the
-  // events are consumed.
-  async until(cond, ms) {
-    const end = Date.now() + ms;
-    while (!cond()) {
-      const left = end - Date.now();
-      if (left <= 0) return false;
-      await this.next(left);
-    }
-    return true;
-  }
 }
 
 class GameFailure extends Error {
@@ -318,18 +153,6 @@ function claimHolds(board, result) {
   return board.isStalemate() || board.isDraw();
 }
 
-// How the game on the board has ended by the rules, or null.
-function ruleEnding(board) {
-  if (board.isCheckmate()) {
-    return board.turn() === 'w' ? { result: '0-1', reason: 'Black mates' } : { result: '1-0', reason: 'White mates' };
-  }
-  if (board.isStalemate()) return { result: '1/2-1/2', reason: 'Stalemate' };
-  if (board.isInsufficientMaterial()) return { result: '1/2-1/2', reason: 'Insufficient material' };
-  if (board.isThreefoldRepetition()) return { result: '1/2-1/2', reason: 'Threefold repetition' };
-  if (board.isDrawByFiftyMoves()) return { result: '1/2-1/2', reason: '50-move rule' };
-  return null;
-}
-
 function formatMs(ms) {
   return (ms / 1000).toFixed(2) + 's';
 }
@@ -337,8 +160,8 @@ function formatMs(ms) {
 // Plays one game; returns its record.
 async function playGame(opts, round, whiteSpec, blackSpec) {
   const events = new Events();
-  const white = new Engine(whiteSpec.cmd, whiteSpec.files, 'white', events);
-  const black = new Engine(blackSpec.cmd, blackSpec.files, 'black', events);
+  const white = new Engine(whiteSpec.cmd, whiteSpec.files, 'white', events, { log });
+  const black = new Engine(blackSpec.cmd, blackSpec.files, 'black', events, { log });
   const defaultName = (spec) => spec.name || path.basename(spec.cmd.trim().split(/\s+/)[0]);
   white.name = defaultName(whiteSpec);
   black.name = defaultName(blackSpec);
@@ -378,24 +201,8 @@ async function playGame(opts, round, whiteSpec, blackSpec) {
       e.send('xboard');
       e.send('protover 2');
     }
-    const featureEnd = new Map();
-    const startAt = Date.now();
-    for (const e of [white, black]) featureEnd.set(e, startAt + opts.featureTimeout * 1000);
-    const pending = new Set([white, black]);
-    while (pending.size) {
-      const wait = Math.min(...[...pending].map((e) => featureEnd.get(e))) - Date.now();
-      const ev = await events.next(wait);
-      if (!ev) {
-        for (const e of [...pending]) if (featureEnd.get(e) <= Date.now()) pending.delete(e);
-        continue;
-      }
-      if (ev.type === 'exit') throw new GameFailure(ev.engine, 'exited at start-up', `code ${ev.code}, signal ${ev.signal}`);
-      if (ev.text.startsWith('feature ')) {
-        const done = ev.engine.takeFeatures(ev.text);
-        if (done === '1') pending.delete(ev.engine);
-        if (done === '0') featureEnd.set(ev.engine, Date.now() + 60000);
-      }
-    }
+    const gone = await waitFeatures([white, black], events, opts.featureTimeout * 1000);
+    if (gone) throw new GameFailure(gone.engine, 'exited at start-up', `code ${gone.code}, signal ${gone.signal}`);
     for (const e of [white, black]) {
       const spec = e === white ? whiteSpec : blackSpec;
       if (!spec.name && e.features.myname) e.name = e.features.myname;

@@ -1,0 +1,157 @@
+// The protocol bridge between a game on the server and one xboard engine:
+// which engines there are and how to start them, the commands xboard sends
+// them, and the reading of their move and thinking lines.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { Chess } = require('chess.js');
+const { levelCommand } = require('../tools/referee/engine');
+
+const ROOT = path.resolve(__dirname, '..');
+
+// Debian's xboard engines that play through a pipe, with their command lines.
+const DEBIAN_ENGINES = [
+  { id: 'fairymax', cmd: 'fairymax', program: 'fairymax' },
+  { id: 'phalanx', cmd: 'phalanx -l-', program: 'phalanx' },
+];
+
+function findProgram(name, dirs) {
+  return dirs.some((d) => {
+    try { fs.accessSync(path.join(d, name), fs.constants.X_OK); return true; } catch (e) { return false; }
+  });
+}
+
+// The engines a person can play: ours from the build directory (BUILD_DIR,
+// default build), started with the data files in their working directory,
+// and the Debian engines found on the PATH or in /usr/games.
+function engineCatalogue({
+  buildDir = process.env.BUILD_DIR || path.join(ROOT, 'build'), dataDir = path.join(ROOT, 'data'),
+} = {}) {
+  const files = ['plansza1.txt', 'k2.txt'].map((f) => path.join(dataDir, f)).filter((f) => fs.existsSync(f));
+  const ours = (id, takeback) => ({
+    id, name: id, kind: id, cmd: path.join(buildDir, id), files, positionFile: true,
+    takeback, takebackReason: takeback ? '' : `${id} has no take-back command`,
+  });
+  const list = [ours('korvelan', false), ours('braskovel', true)];
+  const dirs = [...(process.env.PATH || '').split(':').filter(Boolean), '/usr/games'];
+  for (const d of DEBIAN_ENGINES) {
+    if (!findProgram(d.program, dirs)) continue;
+    list.push({
+      id: d.id, name: d.id, kind: 'xboard', cmd: d.cmd, files: [], positionFile: false, loose: true,
+      takeback: true, takebackReason: '',
+    });
+  }
+  return list;
+}
+
+// Our engines announce exactly two features and no done=1: the wait for
+// features ends as soon as both have come.
+function featuresComplete(spec, engine) {
+  return spec.kind !== 'xboard' && 'usermove' in engine.features && 'reuse' in engine.features;
+}
+
+// What xboard sends after the features to start a game against a person.
+function setupCommands(tc) {
+  return ['new', 'random', levelCommand(tc), 'post', 'hard'];
+}
+
+const centis = (ms) => Math.max(0, Math.round(ms / 10));
+
+// The engine opens the game: it is told its colour and to move.
+function openingCommands(ownMs, otherMs) {
+  return ['black', `time ${centis(ownMs)}`, `otim ${centis(otherMs)}`, 'white', 'go'];
+}
+
+// The clocks before the person's move goes to the engine.
+function clockCommands(ownMs, otherMs) {
+  return [`time ${centis(ownMs)}`, `otim ${centis(otherMs)}`];
+}
+
+// Whether the move from..to on the board is a pawn's to the last rank.
+function isPromotion(board, from, to) {
+  const piece = board.get(from);
+  return Boolean(piece) && piece.type === 'p' && (to[1] === '8' || to[1] === '1');
+}
+
+// The move in an engine's "move" line as {from, to, promotion}, or null when
+// it is malformed or illegal on the board.  Coordinates with or without a
+// promotion letter (e7e8 is a queen); loose engines may also write SAN.
+function readEngineMove(text, board, loose) {
+  const mv = text.replace(/^move\s+/, '').trim();
+  const m = /^([a-h][1-8])([a-h][1-8])([qrbn])?$/.exec(mv);
+  const probe = new Chess(board.fen());
+  try {
+    if (m) {
+      const promoting = isPromotion(probe, m[1], m[2]);
+      const played = probe.move({ from: m[1], to: m[2], promotion: promoting ? (m[3] || 'q') : undefined });
+      if (m[3] && !promoting) return null;
+      return { from: played.from, to: played.to, promotion: played.promotion };
+    }
+    if (!loose) return null;
+    const played = probe.move(mv);
+    return { from: played.from, to: played.to, promotion: played.promotion };
+  } catch (e) {
+    return null;
+  }
+}
+
+const KORVELAN_LINE = /^\s*(\d+)\s+(-?\d+)\s+1\s+1\s*\((\d+)\/(\d+)\)\s*(!?)KORVELAN/;
+const THINKING_LINE = /^\s*(\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)\s*(.*)$/;
+// braskovel's path: an optional piece letter, the from-square, ':' for a
+// capture, the to-square, 'H'/'h' for a promotion, then '+' or a blank.
+const PATH_MOVE = /[KSGWH]?([a-h][1-8]):?([a-h][1-8])/gi;
+
+// The SAN of a principal variation from the board on, as far as its moves
+// are legal.  braskovel writes its own path text; other engines SAN or
+// coordinates.
+function pvToSan(kind, text, board) {
+  const probe = new Chess(board.fen());
+  const sans = [];
+  const tryMove = (m) => {
+    try { sans.push(probe.move(m).san); return true; } catch (e) { return false; }
+  };
+  if (kind === 'braskovel') {
+    for (const m of text.matchAll(PATH_MOVE)) {
+      if (!tryMove({ from: m[1], to: m[2], promotion: isPromotion(probe, m[1], m[2]) ? 'q' : undefined })) break;
+    }
+    return sans;
+  }
+  for (const token of text.split(/\s+/)) {
+    if (!token || /^\d+\.+$/.test(token) || token === '...') continue;
+    if (!tryMove(token.replace(/^\d+\.+/, ''))) break;
+  }
+  return sans;
+}
+
+// A thinking line read for the page, scores from the engine's side as the
+// engine prints them, or null when the line is none.  korvelan prints its
+// progress through the root moves (k of n) with the best score so far, which
+// at the first root move is still its window bound and so no score.
+function readThinking(kind, text, board) {
+  if (kind === 'korvelan') {
+    const k = KORVELAN_LINE.exec(text);
+    if (!k) return null;
+    const index = Number(k[3]);
+    return { depth: Number(k[1]), score: index > 1 ? Number(k[2]) : null, index, count: Number(k[4]) };
+  }
+  const t = THINKING_LINE.exec(text);
+  if (!t) return null;
+  return {
+    depth: Number(t[1]), score: Number(t[2]), centis: Number(t[3]), nodes: Number(t[4]),
+    pv: pvToSan(kind, kind === 'braskovel' ? t[5].replace(/^\d+\s?/, '') : t[5], board),
+  };
+}
+
+// A move's comment as xboard writes it in the PGN: the engine's score in
+// pawns and its depth, then the seconds it took ("+0.25/9 1.2").
+function moveComment(thinking, usedMs) {
+  const seconds = (usedMs / 1000).toFixed(1);
+  if (!thinking || thinking.score === null) return seconds;
+  const s = thinking.score;
+  return `${(s >= 0 ? '+' : '') + (s / 100).toFixed(2)}/${thinking.depth} ${seconds}`;
+}
+
+module.exports = {
+  engineCatalogue, featuresComplete, isPromotion, setupCommands, openingCommands, clockCommands,
+  readEngineMove, readThinking, moveComment,
+};

@@ -1,0 +1,287 @@
+// One game between a person and an engine: the board (judged by chess.js),
+// both clocks, the engine process and its thinking.  The person's messages
+// and the engine's lines meet on one event queue, read by one loop, so the
+// game changes in one place only.
+'use strict';
+const os = require('os');
+const { Chess } = require('chess.js');
+const { Engine, Events, waitFeatures } = require('../tools/referee/engine');
+const { ruleEnding } = require('../tools/referee/rules');
+const bridge = require('./bridge');
+const { positionFileText } = require('./position');
+
+const RESULT_LINE = /^(1-0|0-1|1\/2-1\/2)(\s+\{.*\})?\s*$/;
+const USER_MOVE = /^([a-h][1-8])([a-h][1-8])([qrbn])?$/;
+
+// Time controls: "M+S" (M minutes and S seconds a move) or "N/M" (N moves in
+// M minutes, repeating); null when the text is neither.
+function parseTimeControl(text) {
+  let m = /^(\d+(?:\.\d+)?)\+(\d+(?:\.\d+)?)$/.exec(String(text).trim());
+  if (m) {
+    const tc = { moves: 0, baseMs: Number(m[1]) * 60000, incMs: Number(m[2]) * 1000 };
+    return tc.baseMs > 0 && tc.baseMs <= 180 * 60000 && tc.incMs <= 60000 ? tc : null;
+  }
+  m = /^(\d+)\/(\d+(?:\.\d+)?)$/.exec(String(text).trim());
+  if (m) {
+    const tc = { moves: Number(m[1]), baseMs: Number(m[2]) * 60000, incMs: 0 };
+    return tc.moves > 0 && tc.moves <= 200 && tc.baseMs > 0 && tc.baseMs <= 180 * 60000 ? tc : null;
+  }
+  return null;
+}
+
+const OTHER = { w: 'b', b: 'w' };
+const COLOUR_NAME = { w: 'White', b: 'Black' };
+
+class Game {
+  // spec: an engine of the catalogue; human: 'w' or 'b'; tc: a parsed time
+  // control; board: the start position (chess.js); notify(message) reaches
+  // the page.
+  constructor({ spec, human, tc, board, notify, featureTimeoutMs = 10000 }) {
+    this.spec = spec;
+    this.human = human;
+    this.machine = OTHER[human];
+    this.tc = tc;
+    this.startFen = board.fen();
+    this.board = new Chess(this.startFen);
+    this.notify = notify;
+    this.featureTimeoutMs = featureTimeoutMs;
+    this.events = new Events();
+    this.clock = { w: tc.baseMs, b: tc.baseMs };
+    this.movesMade = { w: 0, b: 0 };
+    this.turnStart = null;
+    this.evals = []; // one point per engine move: { ply, score } from White's side
+    this.thinking = null;
+    this.ending = null;
+    this.started = false;
+  }
+
+  // Messages from the page: {type: 'move', move}, {type: 'resign'},
+  // {type: 'takeback'}, {type: 'close'}.
+  push(message) {
+    if (message.type === 'close') this.closed = true;
+    this.events.push({ type: 'user', message });
+  }
+
+  // The clock of a colour now, with the running turn taken off.
+  remaining(colour) {
+    const running = this.turnStart !== null && this.board.turn() === colour && !this.ending;
+    return this.clock[colour] - (running ? Date.now() - this.turnStart : 0);
+  }
+
+  takebackAllowed() {
+    return this.spec.takeback && !this.ending && this.started && this.board.turn() === this.human &&
+      this.board.history().length >= 2;
+  }
+
+  state() {
+    return {
+      type: 'state',
+      fen: this.board.fen(),
+      startFen: this.startFen,
+      moves: this.board.history(),
+      human: this.human,
+      engine: this.spec.id,
+      clocks: { w: this.remaining('w'), b: this.remaining('b') },
+      running: this.started && !this.ending ? this.board.turn() : null,
+      evals: this.evals,
+      takeback: this.takebackAllowed(),
+      takebackReason: this.spec.takebackReason,
+      result: this.ending ? this.ending.result : null,
+      reason: this.ending ? this.ending.reason : null,
+    };
+  }
+
+  // Plays the game to its end; resolves when the engine has stopped.
+  async run() {
+    try {
+      await this.startEngine();
+      if (!this.ending) await this.loop();
+    } catch (err) {
+      this.finish('*', `server error: ${err.message}`);
+    }
+    await this.stopEngine();
+    this.notify(this.state());
+  }
+
+  async startEngine() {
+    this.engine = new Engine(this.spec.cmd, this.spec.files, this.spec.id, this.events, { dirPrefix: 'web-game-' });
+    this.engine.start(this.spec.positionFile ? { 'plansza1.txt': positionFileText(this.board) } : {});
+    this.engine.send('xboard');
+    this.engine.send('protover 2');
+    const gone = await waitFeatures([this.engine], this.events, this.featureTimeoutMs,
+      (e) => bridge.featuresComplete(this.spec, e));
+    if (gone) return this.fault(`exited at start-up (${exitText(gone)})`);
+    if (this.closed) return this.finish('*', 'the page went away');
+    for (const c of bridge.setupCommands(this.tc)) this.engine.send(c);
+    this.started = true;
+    this.turnStart = Date.now();
+    if (this.board.turn() === this.machine) {
+      for (const c of bridge.openingCommands(this.clock[this.machine], this.clock[this.human])) this.engine.send(c);
+    }
+    this.notify(this.state());
+  }
+
+  async loop() {
+    while (!this.ending) {
+      const mover = this.board.turn();
+      // A flag that fell while events waited falls before they count.
+      const ev = this.remaining(mover) > 0 ? await this.events.next(this.remaining(mover)) : null;
+      if (!ev) {
+        this.flagFell(mover);
+      } else if (ev.type === 'user') {
+        this.onUser(ev.message);
+      } else if (ev.type === 'exit') {
+        this.fault(`crashed (${exitText(ev)})`);
+      } else {
+        this.onEngineLine(ev.text);
+      }
+    }
+  }
+
+  flagFell(colour) {
+    const who = colour === this.human ? 'You' : this.spec.name;
+    this.clock[colour] = 0;
+    this.finish(colour === 'w' ? '0-1' : '1-0', `${COLOUR_NAME[colour]}'s flag fell: ${who} ran out of time`);
+  }
+
+  refuse(text) {
+    this.notify({ type: 'error', message: text });
+  }
+
+  onUser(message) {
+    switch (message.type) {
+      case 'close': this.finish('*', 'the page went away'); return;
+      case 'resign': this.finish(this.human === 'w' ? '0-1' : '1-0', `${COLOUR_NAME[this.human]} resigns`); return;
+      case 'takeback': this.takeBack(); return;
+      case 'move': this.userMove(message.move); return;
+      default: this.refuse(`unknown message ${message.type}`);
+    }
+  }
+
+  userMove(text) {
+    const m = USER_MOVE.exec(typeof text === 'string' ? text : '');
+    if (!m) return this.refuse(`not a move: ${String(text).slice(0, 20)} (write it as e2e4 or e7e8q)`);
+    if (this.board.turn() !== this.human) return this.refuse('it is not your move');
+    const promoting = bridge.isPromotion(this.board, m[1], m[2]);
+    if (promoting !== Boolean(m[3])) {
+      return this.refuse(promoting ? `${text}: a promotion needs its piece letter (q, r, b or n)` : `${text}: not a promotion`);
+    }
+    let played;
+    try {
+      played = this.board.move({ from: m[1], to: m[2], promotion: m[3] });
+    } catch (e) {
+      return this.refuse(`illegal move: ${text}`);
+    }
+    this.afterMove(this.human, null);
+    if (this.ending) return;
+    for (const c of bridge.clockCommands(this.clock[this.machine], this.clock[this.human])) this.engine.send(c);
+    this.engine.send(this.engine.moveCommand(played.from + played.to + (played.promotion || '')));
+    this.thinking = null;
+    this.notify(this.state());
+  }
+
+  onEngineLine(text) {
+    const line = text.trim();
+    if (line.startsWith('feature ')) { this.engine.takeFeatures(line); return; }
+    const myTurn = this.board.turn() === this.machine;
+    if (/^move\s/.test(line)) {
+      if (!myTurn) return this.fault(`moved out of turn: ${line}`);
+      const m = bridge.readEngineMove(line, this.board, this.spec.loose);
+      if (!m) return this.fault(`sent an illegal or malformed move: ${line.slice(5)}`);
+      this.board.move(m);
+      this.board.setComment(bridge.moveComment(this.thinking, Date.now() - this.turnStart));
+      this.afterMove(this.machine, this.thinking);
+      this.notify(this.state());
+      return;
+    }
+    if (/^Illegal move/i.test(line) && this.engine.lastMove && line.includes(this.engine.lastMove)) {
+      return this.fault(`refused the legal move ${this.engine.lastMove}`);
+    }
+    if (/^resign\b/.test(line) && myTurn) {
+      this.finish(this.machine === 'w' ? '0-1' : '1-0', `${COLOUR_NAME[this.machine]} resigns`);
+      return;
+    }
+    // Every ending by the rules is found before the engine is asked to move,
+    // so a result line of the engine on move is false.
+    if (RESULT_LINE.test(line) && myTurn) return this.fault(`claimed a result the board does not show: ${line}`);
+    if (!myTurn) return;
+    const th = bridge.readThinking(this.spec.kind, line, this.board);
+    if (!th) return;
+    this.thinking = th;
+    const white = th.score === null ? null : this.machine === 'w' ? th.score : -th.score;
+    this.notify({ type: 'thinking', ...th, whiteScore: white, elapsedMs: Date.now() - this.turnStart });
+  }
+
+  // Clock and endings after a move by colour; thinking holds the engine's
+  // last thinking line for an engine move.
+  afterMove(colour, thinking) {
+    const used = Date.now() - this.turnStart;
+    this.clock[colour] -= used;
+    this.movesMade[colour] += 1;
+    this.clock[colour] += this.tc.incMs;
+    if (this.tc.moves && this.movesMade[colour] % this.tc.moves === 0) this.clock[colour] += this.tc.baseMs;
+    this.turnStart = Date.now();
+    if (colour === this.machine) {
+      const score = thinking && thinking.score !== null ? (this.machine === 'w' ? thinking.score : -thinking.score) : null;
+      this.evals.push({ ply: this.board.history().length, score });
+      this.thinking = null;
+    }
+    const end = ruleEnding(this.board);
+    if (end) this.finish(end.result, end.reason);
+  }
+
+  // braskovel's "remove": the engine's last move and the person's before it.
+  takeBack() {
+    if (!this.takebackAllowed()) {
+      return this.refuse(this.spec.takeback ? 'nothing to take back now' : this.spec.takebackReason);
+    }
+    this.engine.send('remove');
+    this.board.undo();
+    this.board.undo();
+    this.movesMade.w -= 1;
+    this.movesMade.b -= 1;
+    this.evals.pop();
+    this.notify(this.state());
+  }
+
+  // The engine broke the game: it loses, with the reason.
+  fault(what) {
+    this.finish(this.machine === 'w' ? '0-1' : '1-0', `${this.spec.name} ${what}`);
+  }
+
+  finish(result, reason) {
+    if (this.ending) return;
+    this.clock.w = this.remaining('w');
+    this.clock.b = this.remaining('b');
+    this.ending = { result, reason };
+  }
+
+  async stopEngine() {
+    const e = this.engine;
+    if (!e || !e.proc) return;
+    e.send(`result ${this.ending.result} {${this.ending.reason}}`);
+    await e.stop(this.events);
+    e.removeDir();
+  }
+
+  pgn() {
+    const names = { [this.human]: 'You', [this.machine]: this.spec.name };
+    const b = this.board;
+    b.setHeader('Event', 'Game in the browser');
+    b.setHeader('Site', os.hostname());
+    b.setHeader('Date', new Date().toISOString().slice(0, 10).replace(/-/g, '.'));
+    b.setHeader('White', names.w);
+    b.setHeader('Black', names.b);
+    b.setHeader('TimeControl', this.tc.moves ? `${this.tc.moves}/${this.tc.baseMs / 1000}`
+      : `${this.tc.baseMs / 1000}+${this.tc.incMs / 1000}`);
+    b.setHeader('Result', this.ending ? this.ending.result : '*');
+    if (this.ending) b.setHeader('Termination', this.ending.reason);
+    return b.pgn();
+  }
+}
+
+function exitText(ev) {
+  return ev.signal ? `signal ${ev.signal}` : `exit code ${ev.code}`;
+}
+
+module.exports = { Game, parseTimeControl };

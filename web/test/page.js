@@ -1,0 +1,187 @@
+// The page in Debian's Chromium against the real engines: games as White
+// and as Black by clicking squares, running clocks, thinking, the graph,
+// take-back, a finished game and its PGN read back with chess.js.
+// Screenshots go to SHOTS_DIR (default: a temporary directory).
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { Chess } = require('chess.js');
+const { startServer } = require('../server');
+const { launch } = require('./chromium');
+
+const shots = process.env.SHOTS_DIR || fs.mkdtempSync(path.join(os.tmpdir(), 'web-shots-'));
+fs.mkdirSync(shots, { recursive: true });
+let server;
+let browser;
+
+test.before(async () => {
+  server = await startServer();
+  browser = await launch();
+});
+test.after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+});
+
+async function openPage() {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1150, height: 760 });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.goto(server.url);
+  await page.waitForSelector('#engine option');
+  return page;
+}
+
+async function startGame(page, { engine, colour, tc = '3+2', fen = '' }) {
+  await page.select('#engine', engine);
+  await page.select('#colour', colour);
+  await page.select('#time-control', tc);
+  await page.$eval('#fen', (el, v) => { el.value = v; }, fen);
+  await page.click('#new-game');
+}
+
+// Clicks the middle of a square within the board's area, the board shown
+// from the person's side.
+async function clickSquare(page, square, colour) {
+  const box = await (await page.$('#board')).boundingBox();
+  await page.mouse.click(...squareCentre(box, square, colour));
+}
+
+function squareCentre(box, square, colour) {
+  const file = square.charCodeAt(0) - 97;
+  const rank = Number(square[1]) - 1;
+  const col = colour === 'white' ? file : 7 - file;
+  const row = colour === 'white' ? 7 - rank : rank;
+  return [box.x + (col + 0.5) * box.width / 8, box.y + (row + 0.5) * box.height / 8];
+}
+
+async function move(page, uci, colour) {
+  await clickSquare(page, uci.slice(0, 2), colour);
+  await clickSquare(page, uci.slice(2, 4), colour);
+}
+
+// A move by dragging the piece.
+async function drag(page, uci, colour) {
+  const box = await (await page.$('#board')).boundingBox();
+  await page.mouse.move(...squareCentre(box, uci.slice(0, 2), colour));
+  await page.mouse.down();
+  const [x, y] = squareCentre(box, uci.slice(2, 4), colour);
+  await page.mouse.move(x, y, { steps: 8 });
+  await page.mouse.up();
+}
+
+const waitPlies = (page, n, timeout = 60000) =>
+  page.waitForFunction((k) => Number(document.getElementById('moves').dataset.plies || 0) >= k, { timeout }, n);
+// A screenshot once the board's move animation is over.
+async function screenshot(page, name) {
+  await new Promise((r) => setTimeout(r, 400));
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+const text = (page, id) => page.$eval(`#${id}`, (el) => el.textContent);
+const points = (page) => page.$eval('#eval-graph', (el) => Number(el.dataset.points));
+
+// Each engine as White and as Black: the person's moves leave the book
+// (1. a3, or 1... h6), so the engine's answer comes with thinking.  The
+// second move is dragged.
+for (const engine of ['korvelan', 'braskovel']) {
+  for (const colour of ['white', 'black']) {
+    test(`a game against ${engine} with the person as ${colour}`, async () => {
+      const page = await openPage();
+      await startGame(page, { engine, colour, tc: '1+0' });
+      const mine = colour === 'white' ? ['a2a3', 'h2h3'] : ['h7h6', 'a7a6'];
+      let n = colour === 'white' ? 0 : 1;
+      await waitPlies(page, n);
+      for (const mv of mine) {
+        await page.waitForSelector(`#board[data-input="${colour[0]}"]`);
+        await (mv === mine[0] ? move : drag)(page, mv, colour);
+        await waitPlies(page, n + 2);
+        n += 2;
+      }
+      const engineMoves = colour === 'white' ? 2 : 3;
+      assert.strictEqual(await points(page), engineMoves, 'a graph point per engine move');
+      const thinking = await text(page, 'thinking');
+      assert.match(thinking, engine === 'korvelan' ? /^depth \d+ {3}root move \d+ of \d+ {3}best so far/ : /PV: \S+/);
+      // The person's clock runs on the page.
+      const clock = colour === 'white' ? 'clock-white' : 'clock-black';
+      const before = await text(page, clock);
+      await new Promise((r) => setTimeout(r, 1200));
+      assert.notStrictEqual(await text(page, clock), before, 'the running clock stands still');
+      assert.match(await text(page, 'clock-white'), /^White \((you|korvelan|braskovel)\) \d:\d\d/);
+      assert.strictEqual(await text(page, 'result'), '');
+      await screenshot(page, `${engine}-${colour}`);
+      // Take-back: braskovel removes the last two plies; korvelan says why not.
+      if (engine === 'braskovel') {
+        await page.click('#takeback');
+        await page.waitForFunction((k) => Number(document.getElementById('moves').dataset.plies) === k, {}, n - 2);
+        assert.strictEqual(await points(page), engineMoves - 1);
+      } else {
+        assert.ok(await page.$eval('#takeback', (el) => el.disabled));
+        assert.match(await text(page, 'takeback-reason'), /korvelan has no take-back command/);
+      }
+      await page.click('#resign');
+      await page.waitForFunction(() => /resigns/.test(document.getElementById('result').textContent));
+      assert.deepStrictEqual(page.errors, []);
+      await page.close();
+    });
+  }
+}
+
+test('a game from a near-mate ends with the result, and its PGN reads back', async () => {
+  for (const engine of ['korvelan', 'braskovel']) {
+    const page = await openPage();
+    const fen = 'k7/8/1K6/8/8/8/8/7R w - - 0 1';
+    await startGame(page, { engine, colour: 'black', fen });
+    await page.waitForFunction(() => document.getElementById('result').textContent !== '', { timeout: 30000 });
+    assert.strictEqual(await text(page, 'result'), '1-0  White mates');
+    await screenshot(page, `${engine}-mate`);
+    const dir = fs.mkdtempSync(path.join(shots, 'pgn-'));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+    await page.click('#pgn');
+    const file = path.join(dir, `${engine}.pgn`);
+    for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
+    const board = new Chess();
+    board.loadPgn(fs.readFileSync(file, 'utf8'));
+    assert.deepStrictEqual(board.history(), ['Rh8#']);
+    const headers = board.getHeaders();
+    assert.deepStrictEqual([headers.White, headers.Black, headers.Result, headers.FEN, headers.Termination],
+      [engine, 'You', '1-0', fen, 'White mates']);
+    assert.match(board.getComments()[0].comment, /^[+-]\d+\.\d\d\/\d+ \d+\.\d$/);
+    await page.close();
+  }
+});
+
+test('a FEN the position file cannot hold is refused with the reason', async () => {
+  const page = await openPage();
+  await startGame(page, { engine: 'braskovel', colour: 'white', fen: 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1' });
+  await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+  assert.strictEqual(await text(page, 'message'), 'position refused: the engines start only from positions with White to move');
+  await page.close();
+});
+
+test('a promotion is chosen in the dialog and played as that piece', async () => {
+  const page = await openPage();
+  await startGame(page, { engine: 'braskovel', colour: 'white', tc: '1+0', fen: '8/4P2k/8/8/8/8/7P/4K3 w - - 0 1' });
+  await page.waitForSelector('#board[data-input="w"]');
+  await move(page, 'e7e8', 'white');
+  await (await page.waitForSelector('[data-piece="wn"]')).click();
+  await waitPlies(page, 2);
+  assert.strictEqual(await page.$eval('#moves li span', (el) => el.textContent), 'e8=N');
+  await page.close();
+});
+
+test('closing the page ends its game and the engine', async () => {
+  const page = await openPage();
+  await startGame(page, { engine: 'korvelan', colour: 'white' });
+  await page.waitForSelector('#board[data-input="w"]');
+  const games = server.running.size;
+  assert.ok(games >= 1);
+  await page.close();
+  for (let i = 0; i < 100 && server.running.size === games; i++) await new Promise((r) => setTimeout(r, 50));
+  assert.strictEqual(server.running.size, games - 1);
+});
