@@ -10,6 +10,7 @@
 #include "braskovel/gen15.h"
 #include "braskovel/ocenapoz4.h"
 #include "core/clock.h"
+#include "core/node_lists.h"
 #include "core/random.h"
 
 namespace braskovel {
@@ -680,8 +681,7 @@ int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std:
     if (recording) mark(sdroga, ZNAK_MAT);
     return W ? MAT + ply : -MAT - ply;
   }
-  int n = m;
-  for (int i = 0; i < quiet && n < ROZMIARLISTY; ++i) lista[n++] = ciche[i];
+  const int n = append_moves(lista, m, ROZMIARLISTY, ciche, quiet);
   if (n == 0) {
     if (recording) mark(sdroga, ZNAK_PAT);
     return 0;
@@ -722,8 +722,7 @@ int oblicz(s8 ply, int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], std:
         const RUCH killer = kil[ply][k];
         ++k;
         if (killer.napole == 0) continue;  // an empty slot matches no move
-        int i = b;
-        while (i < n && !(lista[i] == killer)) ++i;
+        const int i = find_move(lista, b, n, killer);
         if (i < n) {
           std::swap(lista[i], lista[b]);
           break;
@@ -834,8 +833,7 @@ int oblicz_ply1(int d, int alfa, int beta, FLAGA flaga, s8 (*sdroga)[2], int prz
     if (recording) mark(sdroga, ZNAK_MAT);
     return W ? KING_CAPTURE_LAST : -KING_CAPTURE_LAST;
   }
-  int n = m;
-  for (int i = 0; i < quiet && n < ROZMIARLISTY; ++i) lista[n++] = ciche[i];
+  const int n = append_moves(lista, m, ROZMIARLISTY, ciche, quiet);
   if (n == 0) {
     if (recording) mark(sdroga, ZNAK_PAT);
     return 0;

@@ -1,5 +1,11 @@
 #include "braskovel/ocenapoz4.h"
 
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "braskovel/braskovel.h"
 #include "core/geometry.h"
 #include "core/tables_b.h"
@@ -81,6 +87,22 @@ constexpr PhaseTables BLACK_TABLES[3] = {
     {PCSROD, SSRODC, GSROD, WCSROD, HCSROD, KCSROD},
     {PCKONC, SKONC, GSROD, WKONC, HKONC, KKONC},
 };
+
+// Bit f set when the square a_file + f (f = 0..7, one rank from the
+// a-file) holds code.
+inline unsigned rank_mask(const s8* pl, int a_file, s8 code) {
+#if defined(__SSE2__)
+  std::uint64_t bytes;
+  std::memcpy(&bytes, pl + a_file, 8);
+  const __m128i rank = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(rank, _mm_set1_epi8(code)))) & 0xff;
+#else
+  unsigned m = 0;
+  for (int f = 0; f < 8; ++f)
+    if (pl[a_file + f] == code) m |= 1u << f;
+  return m;
+#endif
+}
 
 // Isolated and passed terms of White's pawns on file i (0 = a).  A file
 // beyond the board counts as a file without pawns.
@@ -188,26 +210,30 @@ int OCPION(const s8* pl, s8 pionb[8], s8 pionc[8]) {
   int cena = 0;
   for (int i = 0; i < 8; ++i) pionb[i] = pionc[i] = 0;
 
-  // Each file upwards from rank 2 to rank 7: the last White pawn met is the
-  // most advanced one, the first Black pawn met is Black's most advanced.
-  for (int i = 0; i < 8; ++i) {
-    for (int b = 21 + i; b <= 78; b += 10) {
-      const s8 p = pl[b];
-      if (p == W_PAWN) {
-        cena -= ODL[b][krolc] * ODLKROLPION;
-        cena += OCPIONB[b];
-        if (pl[b - 11] == W_PAWN || pl[b - 9] == W_PAWN) cena += KRYCIE;
-        if (pionb[i] != 0) cena -= DUBEL;
-        pionb[i] = static_cast<s8>(b);
-      } else if (p == B_PAWN) {
-        cena += ODL[b][krolb] * ODLKROLPION;
-        cena -= OCPIONC[b];
-        if (pl[b + 11] == B_PAWN || pl[b + 9] == B_PAWN) cena -= KRYCIE;
-        if (pionc[i] != 0)
-          cena += DUBEL;
-        else
-          pionc[i] = static_cast<s8>(b);
-      }
+  // Rank by rank upwards from rank 2 to rank 7, so that on each file the
+  // last White pawn met is the most advanced one and the first Black pawn
+  // met is Black's most advanced.  Only the pawns are visited: a rank's
+  // pawns of each colour come as a bit mask of its eight files.
+  for (int a_file = 21; a_file <= 71; a_file += 10) {
+    for (unsigned m = rank_mask(pl, a_file, W_PAWN); m != 0; m &= m - 1) {
+      const int i = __builtin_ctz(m);
+      const int b = a_file + i;
+      cena -= ODL[b][krolc] * ODLKROLPION;
+      cena += OCPIONB[b];
+      if (pl[b - 11] == W_PAWN || pl[b - 9] == W_PAWN) cena += KRYCIE;
+      if (pionb[i] != 0) cena -= DUBEL;
+      pionb[i] = static_cast<s8>(b);
+    }
+    for (unsigned m = rank_mask(pl, a_file, B_PAWN); m != 0; m &= m - 1) {
+      const int i = __builtin_ctz(m);
+      const int b = a_file + i;
+      cena += ODL[b][krolb] * ODLKROLPION;
+      cena -= OCPIONC[b];
+      if (pl[b + 11] == B_PAWN || pl[b + 9] == B_PAWN) cena -= KRYCIE;
+      if (pionc[i] != 0)
+        cena += DUBEL;
+      else
+        pionc[i] = static_cast<s8>(b);
     }
   }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/node_lists.h"
+
 namespace korvelan {
 
 // ------------------------------------------------------- making moves
@@ -299,22 +301,15 @@ static void sort_moves(RUCH* ru, int* score, int n, bool descending) {
   }
 }
 
-// Index of move {m0, m1} among ru[from .. n-1], or -1.
-static int find_move(RUCH* ru, int from, int n, s8 m0, s8 m1) {
-  for (int j = from; j < n; ++j)
-    if (ru[j].nr == m0 && ru[j].napole == m1) return j;
-  return -1;
-}
-
 // Killer step at list position b: brings the next killer still in the list
 // to position b (cursor k over the slots), and once the slots are used up
 // at 4 to 6 plies sorts the rest heuristically, once per node.
 static void killer_step_b(RUCH* lista, int b, int n, int& k, int ilk, s8 ply, const s8* si) {
   while (k < ilk) {
-    s8 k0 = KILB[ply][k].nr, k1 = KILB[ply][k].napole;
+    const RUCH killer = KILB[ply][k];
     ++k;
-    int j = find_move(lista, b, n, k0, k1);
-    if (j >= 0) {
+    const int j = find_move(lista, b, n, killer);
+    if (j < n) {
       if (j != b) std::swap(lista[b], lista[j]);
       break;
     }
@@ -327,10 +322,10 @@ static void killer_step_b(RUCH* lista, int b, int n, int& k, int ilk, s8 ply, co
 
 static void killer_step_c(RUCH* lista, int b, int n, int& k, int ilk, s8 ply, const s8* si) {
   while (k < ilk) {
-    s8 k0 = KILC[ply][k].nr, k1 = KILC[ply][k].napole;
+    const RUCH killer = KILC[ply][k];
     ++k;
-    int j = find_move(lista, b, n, k0, k1);
-    if (j >= 0) {
+    const int j = find_move(lista, b, n, killer);
+    if (j < n) {
       if (j != b) std::swap(lista[b], lista[j]);
       break;
     }
@@ -411,10 +406,7 @@ int OBLICZB(s8 ply, int d, int alfa, int beta, s8 pusty, wezel* dowpisania, s8 f
     nciche = RUCHYB(PL, BP, ciche, lista, WYJ, &nbic, si);
   }
   if (nciche == -1) return KING_TAKEN + ply;
-  int n = nbic;
-  for (int i = 0; i < nciche && n < NODE_MOVES; ++i, ++n) {
-    lista[n] = ciche[i];
-  }
+  const int n = append_moves(lista, nbic, NODE_MOVES, ciche, nciche);
   if (n == 0) {
     if (ply >= FULL_GENERATION_PLY && si[BP[KROLB][1]] != 0) return -KING_TAKEN - ply;
     return 0;
@@ -524,10 +516,7 @@ int OBLICZC(s8 ply, int d, int alfa, int beta, s8 pusty, wezel* dowpisania, s8 f
     nciche = RUCHYC(PL, CP, ciche, lista, WYJ, &nbic, si);
   }
   if (nciche == -1) return -KING_TAKEN - ply;
-  int n = nbic;
-  for (int i = 0; i < nciche && n < NODE_MOVES; ++i, ++n) {
-    lista[n] = ciche[i];
-  }
+  const int n = append_moves(lista, nbic, NODE_MOVES, ciche, nciche);
   if (n == 0) {
     if (ply >= FULL_GENERATION_PLY && si[CP[KROLC][1]] != 0) return KING_TAKEN + ply;
     return 0;
@@ -634,16 +623,9 @@ int ITERACJASORTC(s8 depth, RUCH* ru, int n, s8 rodzaj) {
 // pushes slots 0 .. j-1 down by one; a new move drops the last slot in use.
 static void insert_killer(RUCH* row, s8 r0, s8 r1, int ilk) {
   if (ilk < 1 || ilk > KILLER_SLOTS) return;
-  int j = ilk - 1;
-  for (int i = 0; i < ilk; ++i) {
-    if (row[i].nr == r0 && row[i].napole == r1) {
-      j = i;
-      break;
-    }
-  }
-  for (int i = j; i > 0; --i) {
-    row[i] = row[i - 1];
-  }
+  int j = find_move(row, 0, ilk, RUCH{r0, r1});
+  if (j == ilk) j = ilk - 1;
+  std::memmove(row + 1, row, sizeof(RUCH) * static_cast<std::size_t>(j));
   row[0] = RUCH{r0, r1};
 }
 

@@ -1,5 +1,11 @@
 #include "korvelan/ocenapoz4.h"
 
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/geometry.h"
 #include "core/tables_a.h"
 
@@ -143,8 +149,19 @@ bool diagonals_blocked(const s8* pl, int a) {
 // Both neighbours on the rank are non-empty (the border counts).
 inline bool sides_blocked(const s8* pl, int a) { return pl[a - 1] != EMPTY && pl[a + 1] != EMPTY; }
 
+// File of each square 0 .. 99 (a square's number mod 10), read from a
+// table: the evaluation asks it for nearly every piece.
+struct FileTable {
+  s8 of[100] = {};
+  constexpr FileTable() {
+    for (int s = 0; s < 100; ++s) of[s] = static_cast<s8>(s % 10);
+  }
+};
+constexpr FileTable FILES;
+inline int file(int a) { return FILES.of[a]; }
+
 inline int file_distance(int a, int b) {
-  const int d = a % 10 - b % 10;
+  const int d = file(a) - file(b);
   return d < 0 ? -d : d;
 }
 
@@ -169,7 +186,7 @@ int opening(const s8* pl, const s8 list[][2], int count, const s8* own) {
         s += C::PDEB[a];
         if (backward<C>(pl, a)) s -= 15;
         if (defended<C>(pl, a)) s += C::rank(a) - 1;
-        if (a != own[a % 10]) s -= 10;
+        if (a != own[file(a)]) s -= 10;
         break;
       case C::KNIGHT:
         s += SDEB[a] + contact<C>(pl, a, {-2, 1, 2, 1});
@@ -215,7 +232,7 @@ int middle(const s8* pl, const s8 list[][2], int count, const s8* own, const s8*
   for (int i = 0; i < count; ++i) {
     const s8 code = list[i][0];
     const int a = list[i][1];
-    const int f = a % 10;
+    const int f = file(a);
     switch (code) {
       case C::KING:
         s += C::KSROD[a];
@@ -264,13 +281,17 @@ int middle(const s8* pl, const s8 list[][2], int count, const s8* own, const s8*
 }
 
 // Endgame terms of one side, in its favour; arguments as for middle().
+// A file is open (otwartalinia) exactly when neither side has a pawn on
+// it, since no pawn ever stands on the first or last rank: own and enemy
+// answer that without a scan.
 template <class C>
-int endgame(const s8* pl, const s8 list[][2], int count, const s8* own, int own_king, int enemy_king) {
+int endgame(const s8* pl, const s8 list[][2], int count, const s8* own, const s8* enemy, int own_king,
+            int enemy_king) {
   int s = C::mobility() / 2;
   for (int i = 0; i < count; ++i) {
     const s8 code = list[i][0];
     const int a = list[i][1];
-    const int f = a % 10;
+    const int f = file(a);
     switch (code) {
       case C::KING:
         s += KKONC[a];
@@ -291,11 +312,11 @@ int endgame(const s8* pl, const s8 list[][2], int count, const s8* own, int own_
         break;
       case C::ROOK:
         s += WKONC[a];
-        if (otwartalinia(pl, f)) s += 5;
+        if (own[f] == 0 && enemy[f] == 0) s += 5;
         s += rook_pair_rightwards<C>(pl, a) + rook_pair_upwards<C>(pl, a);
         break;
       case C::QUEEN:
-        if (otwartalinia(pl, f)) s += 2;
+        if (own[f] == 0 && enemy[f] == 0) s += 2;
         s += HKONC[a];
         break;
       default:  // captured entry
@@ -303,6 +324,42 @@ int endgame(const s8* pl, const s8 list[][2], int count, const s8* own, int own_
     }
   }
   return s;
+}
+
+// Most advanced pawn of each colour per file f = 1..8, from ranks 2 to 7:
+// pionb[f] the highest White pawn's square, pionc[f] the lowest Black
+// pawn's, 0 for none.  Runs at every evaluation, so with SSE2 it takes a
+// rank's eight files at once, without branches.
+inline void pawn_files(const s8* pl, s8* pionb, s8* pionc) {
+#if defined(__SSE2__)
+  const __m128i white = _mm_set1_epi8(W_PAWN);
+  const __m128i black = _mm_set1_epi8(B_PAWN);
+  const __m128i files = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0);
+  __m128i highest_white = _mm_setzero_si128();
+  __m128i lowest_black = _mm_setzero_si128();
+  __m128i black_seen = _mm_setzero_si128();
+  for (int a_file = 21; a_file <= 71; a_file += 10) {  // ranks 2 to 7, upwards
+    std::uint64_t bytes;
+    std::memcpy(&bytes, pl + a_file, 8);
+    const __m128i rank = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+    const __m128i squares = _mm_add_epi8(files, _mm_set1_epi8(static_cast<char>(a_file)));
+    const __m128i is_white = _mm_cmpeq_epi8(rank, white);
+    const __m128i first_black = _mm_andnot_si128(black_seen, _mm_cmpeq_epi8(rank, black));
+    highest_white = _mm_or_si128(_mm_andnot_si128(is_white, highest_white), _mm_and_si128(is_white, squares));
+    lowest_black = _mm_or_si128(lowest_black, _mm_and_si128(first_black, squares));
+    black_seen = _mm_or_si128(black_seen, first_black);
+  }
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pionb + 1), highest_white);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pionc + 1), lowest_black);
+#else
+  for (int f = 1; f <= 8; ++f)
+    for (int s = 20 + f; s <= 78; s += 10) {
+      if (pl[s] == W_PAWN)
+        pionb[f] = static_cast<s8>(s);
+      else if (pl[s] == B_PAWN && pionc[f] == 0)
+        pionc[f] = static_cast<s8>(s);
+    }
+#endif
 }
 
 }  // namespace
@@ -318,13 +375,7 @@ int OCPOZ(const s8* pl, const s8 bp[][2], const s8 cp[][2]) {
   // the neighbour-file tests of the a- and h-files read "no pawn".
   s8 pionb[10] = {};
   s8 pionc[10] = {};
-  for (int f = 1; f <= 8; ++f)
-    for (int s = 20 + f; s <= 78; s += 10) {
-      if (pl[s] == W_PAWN)
-        pionb[f] = static_cast<s8>(s);
-      else if (pl[s] == B_PAWN && pionc[f] == 0)
-        pionc[f] = static_cast<s8>(s);
-    }
+  pawn_files(pl, pionb, pionc);
   const int krolb = bp[KROLB][1];
   const int krolc = cp[KROLC][1];
 
@@ -333,8 +384,8 @@ int OCPOZ(const s8* pl, const s8 bp[][2], const s8 cp[][2]) {
   if (STANC == 0) cena -= opening<Black>(pl, cp, ILC, pionc);
   if (STANB == 1) cena += middle<White>(pl, bp, ILB, pionb, pionc, krolb, krolc);
   if (STANC == 1) cena -= middle<Black>(pl, cp, ILC, pionc, pionb, krolc, krolb);
-  if (STANB == 2) cena += endgame<White>(pl, bp, ILB, pionb, krolb, krolc);
-  if (STANC == 2) cena -= endgame<Black>(pl, cp, ILC, pionc, krolc, krolb);
+  if (STANB == 2) cena += endgame<White>(pl, bp, ILB, pionb, pionc, krolb, krolc);
+  if (STANC == 2) cena -= endgame<Black>(pl, cp, ILC, pionc, pionb, krolc, krolb);
   return cena;
 }
 

@@ -1,7 +1,10 @@
 // The perft tool on engine A: published counts (every promotion to a
 // queen) from White's side and, with the board flipped, from Black's; the
-// per-move output; refused arguments and files.
+// attack-map legality test agreeing move by move; the per-move output and
+// the speed line; refused arguments and files.
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include "tests/test_perft_korvelan_run.h"
 
@@ -71,7 +74,24 @@ TEST(PerftKorvelan, RootLinesInGenerationOrder) {
       "e2e3 20\ne2e4 20\nf2f3 20\nf2f4 20\ng2g3 20\ng2g4 20\nh2h3 20\nh2h4 20\n"
       "b1c3 20\nb1a3 20\ng1h3 20\ng1f3 20\ntotal 400\n";
   EXPECT_EQ(r.out, expected);
-  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(std::regex_match(r.err, std::regex("perft: 400 leaves in [0-9]+\\.[0-9]{3} s, [0-9]+ leaves/s\n"))) << r.err;
+}
+
+// With --map every node tests legality by the opponent's attack map: the
+// same lines, for both colours, on the positions rich in checks, pins,
+// castling, en passant and promotions.
+TEST(PerftKorvelan, MapLegalityAgreesMoveByMove) {
+  for (const Published& p : POSITIONS)
+    for (const std::string& fen : {std::string(p.fen), testpos::flip_fen(p.fen)}) {
+      const std::string file = perftrun::write_position(fen);
+      const std::string args = file + " 3" + (testpos::parse_fen(fen).black ? " b" : " w");
+      const perftrun::Result by_test = perftrun::run("korvelan " + args);
+      const perftrun::Result by_map = perftrun::run("--map korvelan " + args);
+      ASSERT_EQ(by_test.status, 0) << p.name;
+      ASSERT_EQ(by_map.status, 0) << p.name;
+      EXPECT_EQ(by_map.out, by_test.out) << p.name;
+      EXPECT_NE(by_test.out.find("total " + std::to_string(p.counts[2]) + "\n"), std::string::npos) << p.name;
+    }
 }
 
 TEST(PerftKorvelan, CapturesFirstAndCastlingAsKingMoves) {
@@ -107,6 +127,8 @@ TEST(PerftKorvelan, RefusesBadArgumentsAndFiles) {
       "korvelan " + dir + " 2",
       "korvelan " + short_file + " 2",
       "korvelan " + illegal + " 1 b",
+      "--map braskovel " + good + " 2",
+      "korvelan --map " + good + " 2",
   };
   for (const std::string& args : cases) {
     const perftrun::Result r = perftrun::run(args);

@@ -1,7 +1,8 @@
-// perft ENGINE FILE DEPTH [w|b]: counts the legal move sequences of DEPTH
-// plies from the position in FILE (the "plansza1.txt" format) with the
-// named engine's own generator, make/unmake and legality test.  The side to
-// move is White unless "b" is given.
+// perft [--map] ENGINE FILE DEPTH [w|b]: counts the legal move sequences
+// of DEPTH plies from the position in FILE (the "plansza1.txt" format) with
+// the named engine's own generator, make/unmake and legality test.  The
+// side to move is White unless "b" is given.  --map (korvelan only) tests
+// legality below the root with the attack map, as the root does.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,7 @@ constexpr int MAX_DEPTH = 19;
 constexpr std::size_t MAX_FILE = 1 << 16;
 
 int usage(const char* why) {
-  std::fprintf(stderr, "perft: %s\nusage: perft korvelan|braskovel FILE DEPTH [w|b]\n", why);
+  std::fprintf(stderr, "perft: %s\nusage: perft [--map] korvelan|braskovel FILE DEPTH [w|b]\n", why);
   return 2;
 }
 
@@ -42,10 +43,16 @@ bool read_file(const char* name, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool by_map = argc > 1 && std::strcmp(argv[1], "--map") == 0;
+  if (by_map) {
+    --argc;
+    ++argv;
+  }
   if (argc < 4 || argc > 5) return usage("wrong number of arguments");
   const char* engine = argv[1];
   const bool korvelan = std::strcmp(engine, "korvelan") == 0;
   if (!korvelan && std::strcmp(engine, "braskovel") != 0) return usage("ENGINE must be korvelan or braskovel");
+  if (by_map && !korvelan) return usage("--map needs korvelan: braskovel has no attack map");
 
   char* end = nullptr;
   const long depth = std::strtol(argv[3], &end, 10);
@@ -66,6 +73,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int d = static_cast<int>(depth);
-  return korvelan ? perft_korvelan(argv[2], data.data(), data.size(), d, black)
+  return korvelan ? perft_korvelan(argv[2], data.data(), data.size(), d, black, by_map)
                   : perft_braskovel(argv[2], data.data(), data.size(), d, black);
 }

@@ -36,6 +36,7 @@ struct WhiteToMove {
   static int make(s8* z, RUCH m) { return ZROBRUCHB(z, m); }
   static void unmake(const s8* z, RUCH m) { SKASUJRUCHB(z, m); }
   static bool king_safe() { return ODBICIAC(PL, BP[KROLB][1]) == 0; }
+  static bool root_king_safe() { return king_safe(); }
   static s8 from_square(RUCH m) { return BP[m.nr][1]; }
   static constexpr int KING_HOME = 15;
 };
@@ -47,6 +48,7 @@ struct BlackToMove {
   static int make(s8* z, RUCH m) { return ZROBRUCHC(z, m); }
   static void unmake(const s8* z, RUCH m) { SKASUJRUCHC(z, m); }
   static bool king_safe() { return ODBICIAB(PL, CP[KROLC][1]) == 0; }
+  static bool root_king_safe() { return king_safe(); }
   static s8 from_square(RUCH m) { return CP[m.nr][1]; }
   static constexpr int KING_HOME = 85;
 };

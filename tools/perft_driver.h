@@ -4,10 +4,12 @@
 //   MOVES, RECORD            room for one node's joined list, one undo record
 //   order(moves)             the root's move order; -1 when the enemy king can be taken
 //   make(z, m), unmake(z, m) the engine's make / unmake pair
-//   king_safe()              after a make: the mover's king is not attacked
+//   king_safe()              after a make below the root: the mover's king is not attacked
+//   root_king_safe()         the same test at the root
 //   from_square(m), KING_HOME  for the move text
 #pragma once
 
+#include <chrono>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
@@ -57,10 +59,12 @@ void move_text(RUCH m, char* text) {
   text[4] = '\0';
 }
 
-// Prints each legal root move with its count, then the total; returns the
-// exit status (2 when the position is not legal).
+// Prints each legal root move with its count, then the total, and the
+// speed on stderr; returns the exit status (2 when the position is not
+// legal).
 template <class T, class Next>
 int run(int depth) {
+  const auto start = std::chrono::steady_clock::now();
   RUCH moves[T::MOVES];
   const int n = T::order(moves);
   if (n < 0) {
@@ -73,7 +77,7 @@ int run(int depth) {
     move_text<T>(moves[i], text);
     s8 z[T::RECORD];
     T::make(z, moves[i]);
-    if (T::king_safe()) {
+    if (T::root_king_safe()) {
       const std::uint64_t c = depth == 1 ? 1 : count<Next, T>(depth - 1);
       std::printf("%s %" PRIu64 "\n", text, c);
       total += c;
@@ -81,6 +85,9 @@ int run(int depth) {
     T::unmake(z, moves[i]);
   }
   std::printf("total %" PRIu64 "\n", total);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "perft: %" PRIu64 " leaves in %.3f s, %.0f leaves/s\n", total, seconds,
+               seconds > 0 ? total / seconds : 0.0);
   return 0;
 }
 

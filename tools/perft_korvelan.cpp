@@ -1,8 +1,10 @@
 // Engine A's half of the perft tool: the full generator after the
-// opponent's attack map, the full make/unmake pair, and at every node the
-// legality filter of the root move choice (make, build the opponent's map,
-// look at the own king's square, unmake), so that the count proves exactly
-// the routines the engine plays with.
+// opponent's attack map and the full make/unmake pair.  Legality at the
+// root is the root move choice's filter (make, build the opponent's map,
+// look at the own king's square, unmake); below the root it is the attack
+// test on the own king's square, which gives the same answer at a fraction
+// of the cost.  With by_map every node uses the map filter, so that the
+// counts check the attack maps themselves.
 #include "core/board.h"
 #include "korvelan/gen7.h"
 #include "korvelan/korvelan.h"
@@ -41,7 +43,9 @@ bool king_safe_by_map() {
   return si[T::king_square()] == 0;
 }
 
-// The side to move's routines and globals.
+// The side to move's routines and globals; ByMap picks the legality test
+// below the root.
+template <bool ByMap>
 struct WhiteToMove {
   static constexpr int MOVES = JOINED, RECORD = FULL_RECORD;
   static void enemy_map(s8* si) { SIATKAC(PL, si, CP); }
@@ -50,11 +54,13 @@ struct WhiteToMove {
   static int make(s8* z, RUCH m) { return ZROBRUCHB(z, m.nr, m.napole); }
   static void unmake(const s8* z, RUCH m) { SKASUJRUCHB(z, m.nr, m.napole); }
   static s8 king_square() { return BP[KROLB][1]; }
-  static bool king_safe() { return king_safe_by_map<WhiteToMove>(); }
+  static bool root_king_safe() { return king_safe_by_map<WhiteToMove>(); }
+  static bool king_safe() { return ByMap ? root_king_safe() : ODBICIAC(king_square()) == 0; }
   static s8 from_square(RUCH m) { return BP[m.nr][1]; }
   static constexpr int KING_HOME = 15;
 };
 
+template <bool ByMap>
 struct BlackToMove {
   static constexpr int MOVES = JOINED, RECORD = FULL_RECORD;
   static void enemy_map(s8* si) { SIATKAB(PL, si, BP); }
@@ -63,15 +69,24 @@ struct BlackToMove {
   static int make(s8* z, RUCH m) { return ZROBRUCHC(z, m.nr, m.napole); }
   static void unmake(const s8* z, RUCH m) { SKASUJRUCHC(z, m.nr, m.napole); }
   static s8 king_square() { return CP[KROLC][1]; }
-  static bool king_safe() { return king_safe_by_map<BlackToMove>(); }
+  static bool root_king_safe() { return king_safe_by_map<BlackToMove>(); }
+  static bool king_safe() { return ByMap ? root_king_safe() : ODBICIAB(king_square()) == 0; }
   static s8 from_square(RUCH m) { return CP[m.nr][1]; }
   static constexpr int KING_HOME = 85;
 };
 
+template <bool ByMap>
+int run(int depth, bool black_to_move) {
+  using W = WhiteToMove<ByMap>;
+  using B = BlackToMove<ByMap>;
+  return black_to_move ? perft::run<B, W>(depth) : perft::run<W, B>(depth);
+}
+
 }  // namespace
 
-int perft_korvelan(const char* name, const char* data, std::size_t size, int depth, bool black_to_move) {
+int perft_korvelan(const char* name, const char* data, std::size_t size, int depth, bool black_to_move,
+                   bool by_map) {
   if (!perft::load(name, data, size)) return 2;
   skroctablice();
-  return black_to_move ? perft::run<BlackToMove, WhiteToMove>(depth) : perft::run<WhiteToMove, BlackToMove>(depth);
+  return by_map ? run<true>(depth, black_to_move) : run<false>(depth, black_to_move);
 }
