@@ -297,7 +297,40 @@ bool remisc() { return cannot_win(CP, ILC, B_PAWN, B_KNIGHT, B_BISHOP, B_ROOK, B
 std::int32_t* HB = nullptr;
 std::int32_t* HC = nullptr;
 
+#ifdef FUZZ_BUILD
+// Fuzz builds only: the entries written since the tables were last
+// cleared, so that a process running many inputs can start each from empty
+// tables at the cost of what the input before wrote.  When more were
+// written than the log holds, both tables are cleared whole.
+namespace {
+constexpr int WRITTEN_CAPACITY = 1 << 16;
+std::int32_t* written[WRITTEN_CAPACITY];
+int written_count = 0;
+
+void note_written(std::int32_t* entry) {
+  if (written_count < WRITTEN_CAPACITY) written[written_count] = entry;
+  ++written_count;
+}
+
+void clear_written() {
+  if (written_count > WRITTEN_CAPACITY) {
+    std::memset(HB, 0, HASH_BYTES);
+    std::memset(HC, 0, HASH_BYTES);
+  } else {
+    for (int i = 0; i < written_count; ++i) std::memset(written[i], 0, HASH_WORDS * sizeof(std::int32_t));
+  }
+  written_count = 0;
+}
+}  // namespace
+#endif
+
 bool allocate_hash_tables() {
+#ifdef FUZZ_BUILD
+  if (HB != nullptr && HC != nullptr) {  // fuzz builds only: the pair is kept and emptied
+    clear_written();
+    return true;
+  }
+#endif
   std::free(HB);
   std::free(HC);
   // calloc of a block this large maps fresh zero pages: they cost no
@@ -383,6 +416,9 @@ inline std::int32_t* hash_entry(std::int32_t* table, std::int32_t key) {
 inline void hash_store(std::int32_t* entry, std::int32_t key, s8 ply, int depth, int value,
                        std::uint32_t bound, std::uint32_t move_bits) {
   if (entry[0] != key || ply >= depth) {
+#ifdef FUZZ_BUILD
+    note_written(entry);
+#endif
     entry[0] = key;
     entry[1] = value;
     entry[2] = static_cast<std::int32_t>(static_cast<std::uint8_t>(ply) | bound | move_bits);

@@ -78,6 +78,7 @@ extern std::int32_t* HC;
 
 // Allocates both tables zero-filled (releasing any earlier pair); pages
 // stay unbacked until written.  Returns false when either allocation fails.
+// Fuzz builds keep the first pair and clear the entries written since.
 bool allocate_hash_tables();
 
 

@@ -135,6 +135,15 @@ constexpr int OPEN_BOUND = 32000;       // best-so-far start, re-search bound
 constexpr int REPETITION_SCORE = 20;    // a third repetition, against the engine
 constexpr int RECORD_DEPTH_UNSEARCHED = 20;  // depth shown for a book or only move
 constexpr int MIN_DEPTH = 4, MAX_DEPTH = 19;
+#ifdef FUZZ_SHALLOW_SEARCH
+// Fuzz builds search below the engine's own minimum, and without the
+// ordering search of the root list: either costs more than all the rest of
+// a fuzz input.
+constexpr int FUZZ_DEPTH = 2;
+constexpr bool ROOT_SORT = false;
+#else
+constexpr bool ROOT_SORT = true;
+#endif
 constexpr int LATE_FULL_MOVES = 30;     // after this the time target is TB / 80
 constexpr int SLOW_FACTOR = 7;          // slower than 7 targets: one ply less
 
@@ -311,7 +320,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
   stan_korzenia& st = KORZENB;
   if (R == 0) st.n = first_depth(TB);
 #ifdef FUZZ_SHALLOW_SEARCH
-  st.n = MIN_DEPTH;  // fuzz builds only: every search at the shallowest depth, so inputs run fast
+  st.n = FUZZ_DEPTH;  // fuzz builds only: every search two plies deep, so inputs run fast
 #endif
   CZAS();
   arm_guard(TB);
@@ -331,7 +340,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
 
   int g = 0;
   if (R > 0 && book == NO_BOOK) g = expected_first(ru, a, st, OSTRUCHC, BP);
-  if (g < a && book == NO_BOOK) ITERACJASORTB(root_sort_depth(st.n), ru + g, a - g, 0);
+  if (ROOT_SORT && g < a && book == NO_BOOK) ITERACJASORTB(root_sort_depth(st.n), ru + g, a - g, 0);
 
   int best = -OPEN_BOUND, alfa = -ROOT_ALFA, okno = 2 * ROOT_ALFA;
   PLY = st.n;
@@ -405,7 +414,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
   stan_korzenia& st = KORZENC;
   if (R == 0) st.n = first_depth(TC);
 #ifdef FUZZ_SHALLOW_SEARCH
-  st.n = MIN_DEPTH;  // fuzz builds only: every search at the shallowest depth, so inputs run fast
+  st.n = FUZZ_DEPTH;  // fuzz builds only: every search two plies deep, so inputs run fast
 #endif
   CZAS();
   arm_guard(TC);
@@ -425,7 +434,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
 
   int g = 0;
   if (R > 0 && book == NO_BOOK) g = expected_first(ru, a, st, OSTRUCHB, CP);
-  if (g < a && book == NO_BOOK) ITERACJASORTC(root_sort_depth(st.n), ru + g, a - g, 0);
+  if (ROOT_SORT && g < a && book == NO_BOOK) ITERACJASORTC(root_sort_depth(st.n), ru + g, a - g, 0);
 
   int best = OPEN_BOUND, beta = ROOT_ALFA, okno = 2 * ROOT_ALFA;
   PLY = st.n;

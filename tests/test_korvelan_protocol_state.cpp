@@ -65,6 +65,17 @@ TEST(KorvelanLoopState, TimeGoesToTheEngineClock) {
   EXPECT_EQ(TC, 55);  // a "time" without a number changes nothing
 }
 
+// A negative clock counts as none left, down to the smallest number: that
+// one made the depth adjustment after a search overflow.
+TEST(KorvelanLoopState, NegativeClockCountsAsNone) {
+  const std::string kings_and_pawns = "........\n.....k..\n..p.....\n.p..p...\n.P..P...\n..P.....\n.....K..\n........\n0 0 0 0\n";
+  for (const char* clock : {"-1", "-9223372036854775808"}) {
+    const std::string out = run_loop(std::string("new\ntime ") + clock + "\nusermove f2g2\n", kings_and_pawns);
+    EXPECT_NE(out.find("\nmove "), std::string::npos) << clock;
+    EXPECT_EQ(TC, 0) << clock;
+  }
+}
+
 // The opponent's last move is kept as {from, target}, castling as
 // {rook square, 255 / 254}.
 TEST(KorvelanLoopState, OpponentsLastMove) {

@@ -5,8 +5,10 @@
 // array.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "korvelan/korvelan.h"
+#include "korvelan/oblicz20.h"
 #include "tests/fuzz/loop_input.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -16,11 +18,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (!loop_input::prepare(data, size)) return 0;
-  // What the move choice keeps from game to game starts afresh, so that
-  // a failing input fails again on its own.
+  // What the move choice keeps from game to game, the killer moves among
+  // it, starts afresh, so that a failing input fails again on its own.
   korvelan::TB = korvelan::TC = 0;
   korvelan::KORZENB = korvelan::stan_korzenia{};
   korvelan::KORZENC = korvelan::stan_korzenia{};
+  std::memset(korvelan::KILB, 0, sizeof korvelan::KILB);
+  std::memset(korvelan::KILC, 0, sizeof korvelan::KILC);
   if (korvelan::run() != 0) std::abort();
   loop_input::finish();
   if (korvelan::wezel::zywe != 0) std::abort();  // every tree node freed

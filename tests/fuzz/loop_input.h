@@ -8,29 +8,25 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/board.h"
 #include "core/book.h"
+#include "tests/fuzz/work_dir.h"
 
 namespace loop_input {
 
 // Start positions chosen by the first input byte: the initial position,
 // both sides one step from promoting with all castling open, a mate in one
-// for White, an en-passant capture open to White, a pawn ending, and two
-// that the position reader accepts although no game reaches them: Black's
-// king in check with White to move, and the two kings side by side.
+// (and a stalemate in one) for White, an en-passant capture open to White,
+// and a pawn ending.  (Positions no game reaches are refused by the
+// engines with a message on every start; the position-file target covers
+// them.)
 inline const char* const kPositions[] = {
     "wsghkgsw\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nWSGHKGSW\n3 3 0 0\n",
     "w...k..w\n......P.\n........\n........\n........\n........\n.p......\nW...K..W\n3 3 0 0\n",
-    "k.......\n........\n.K......\n........\n........\n........\n........\n.......H\n0 0 0 0\n",
+    "k.......\n........\n.K......\n........\n........\n........\n........\n......H.\n0 0 0 0\n",
     "wsghkgsw\nppp..ppp\n....p...\n...pP...\n........\n........\nPPPP.PPP\nWSGHKGSW\n3 3 0 64\n",
     "........\n.....k..\n..p.....\n.p..p...\n.P..P...\n..P.....\n.....K..\n........\n0 0 0 0\n",
-    "....k...\npppp.ppp\n........\n........\n........\n........\nPPPPWPPP\n....K...\n0 0 0 0\n",
-    "...h....\n........\n........\n...kK...\n........\n........\n....H...\n........\n0 0 0 0\n",
 };
 constexpr int kPositionCount = sizeof kPositions / sizeof kPositions[0];
 
@@ -40,62 +36,42 @@ inline const char kBook[] =
     "e2e4c7c5g1f3d7d6d2d4c5d4f3d4g8f6\n"
     "d2d4d7d5c2c4e7e6b1c3g8f6\n";
 
-inline void write_file(const char* name, const void* data, std::size_t size) {
-  std::FILE* f = std::fopen(name, "wb");
-  if (f == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
-}
-
-// The files a run leaves in its directory.
-inline const char* const kFiles[] = {"plansza1.txt", "k2.txt", "input.txt", "zapiswinbord.txt", "zapisparti.txt"};
-
-// The directory the fuzzer was started in, and the one the engine runs in:
-// a directory of its own for each process, since parallel fuzzing
-// processes share the first.  The engine is only in it during a run, so
-// that the fuzzer's relative paths (corpus, artifacts) keep their meaning.
-inline std::string home, work;
-
-// Removes the process's working directory at exit.
-inline void clean_up() {
-  for (const char* name : kFiles) std::remove((work + "/" + name).c_str());
-  rmdir(work.c_str());
-}
+// The start position whose file is in the working directory, -1 before
+// the first run: the file is rewritten only when an input picks another.
+inline int written_position = -1;
 
 // Once per process: the working directory made, the engine's output going
 // nowhere, the book written and its choice made repeatable (the same seed
 // at every call).
 inline void set_up() {
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) == nullptr) std::abort();
-  home = cwd;
-  work = home + "/loop." + std::to_string(getpid());
-  if (mkdir(work.c_str(), 0755) != 0) std::abort();
-  std::atexit(clean_up);
+  work_dir::make();
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
   book_clock = [] { return 1L; };
-  write_file((work + "/k2.txt").c_str(), kBook, sizeof kBook - 1);
+  work_dir::write_file((work_dir::work + "/k2.txt").c_str(), kBook, sizeof kBook - 1);
 }
 
-// Enters the working directory, writes the position and the input for one
-// run and points stdin at the input, with nothing left in stdin's buffer
-// from an earlier run.  False (and nothing done) for an empty fuzz input.
+// Enters the working directory, writes the position (when it changes) and
+// the input for one run and points stdin at the input, with nothing left
+// in stdin's buffer from an earlier run.  False (and nothing done) for an
+// empty fuzz input.
 inline bool prepare(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return false;
-  if (chdir(work.c_str()) != 0) std::abort();
-  const char* position = kPositions[data[0] % kPositionCount];
-  std::size_t length = 0;
-  while (position[length] != '\0') ++length;
-  write_file("plansza1.txt", position, length);
-  write_file("input.txt", data + 1, size - 1);
+  work_dir::enter();
+  const int picked = data[0] % kPositionCount;
+  if (picked != written_position) {
+    const char* position = kPositions[picked];
+    std::size_t length = 0;
+    while (position[length] != '\0') ++length;
+    work_dir::write_file("plansza1.txt", position, length);
+    written_position = picked;
+  }
+  work_dir::write_file("input.txt", data + 1, size - 1);
   if (std::freopen("input.txt", "rb", stdin) == nullptr) std::abort();
   return true;
 }
 
 // Back to the fuzzer's directory after a run.
-inline void finish() {
-  if (chdir(home.c_str()) != 0) std::abort();
-}
+inline void finish() { work_dir::leave(); }
 
 // What the loop must leave on the board whatever it read: the border
 // intact, nothing but piece codes on the squares, one king and at most 16
