@@ -35,15 +35,24 @@ struct Choice {
   std::vector<Thought> thoughts;
 };
 
+// The clock guard's own clock, and one that stands still: a choice that is
+// not about the guard runs on the still one, so that a loaded machine cannot
+// cut short the depths a test expects.
+long (*const REAL_MONOTONIC)() = monotonic_ms;
+long still_clock() { return 0; }
+
 // Runs the move choice of the side to move with clock `clock` for it and
 // collects what it printed.
 Choice choose(bool white, long clock) {
   TB = TC = clock;
   Choice c;
   char move[4] = {'?', '?', '?', '?'};
+  const bool still = monotonic_ms == REAL_MONOTONIC;
+  if (still) monotonic_ms = still_clock;
   testing::internal::CaptureStdout();
   c.moved = white ? ruchkomputerbiale(move) : ruchkomputerczarne(move);
   std::fflush(stdout);
+  if (still) monotonic_ms = REAL_MONOTONIC;
   c.out = testing::internal::GetCapturedStdout();
   c.move.assign(move, 4);
   std::istringstream lines(c.out);
