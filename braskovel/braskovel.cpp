@@ -384,13 +384,7 @@ s8 index_on(const s8 (*list)[2], s8 count, s8 square) {
 // Prints the engine's move and keeps the books after it, when it had one.
 // A pawn that reached the last rank is printed with its queen's letter.
 void engine_move(bool white) {
-  s8 before[100];
-  std::memcpy(before, PL, sizeof before);
-  char ruchkomputera[4];
-  const bool moved = white ? ruchkomputerbiale(ruchkomputera) : ruchkomputerczarne(ruchkomputera);
-  if (!moved) return;
-  print_move(ruchkomputera, before[square_of_text(ruchkomputera[0], ruchkomputera[1])]);
-  after_move();
+  if (play_engine_move(white ? ruchkomputerbiale : ruchkomputerczarne)) after_move();
 }
 
 // True when the side of the user's colour is to move: the game starts with

@@ -1,6 +1,7 @@
 #include "core/protocol.h"
 
 #include <cstdio>
+#include <cstring>
 
 bool parse_time(const char* line, long* value) {
   const char* p = line;
@@ -28,8 +29,14 @@ s8 promotion_piece(char letter) {
   }
 }
 
-void print_move(const char* text, s8 moved) {
+bool play_engine_move(bool (*choose)(char*)) {
+  s8 before[100];
+  std::memcpy(before, PL, sizeof before);
+  char text[4];
+  if (!choose(text)) return false;
+  const s8 moved = before[square_of_text(text[0], text[1])];
   const int to_rank = text[3] - '0';
   const bool promotion = (moved == W_PAWN && to_rank == 8) || (moved == B_PAWN && to_rank == 1);
   std::printf("move %c%c%c%c%s\n", text[0], text[1], text[2], text[3], promotion ? "q" : "");
+  return true;
 }

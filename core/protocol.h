@@ -20,7 +20,9 @@ bool parse_time(const char* line, long* value);
 // end, or other text, which is ignored).
 s8 promotion_piece(char letter);
 
-// Prints the engine's move "move e7e5".  moved is the code of the piece that
-// stood on the from-square before the move: a pawn that reached the last
-// rank adds the letter of the queen it became, "move e7e8q".
-void print_move(const char* text, s8 moved);
+// Runs the engine's move choice `choose`, which makes its move on PL and
+// leaves the move's four characters in its argument, and prints the move
+// line "move e7e5"; a pawn that reached the last rank adds the letter of the
+// queen it became, "move e7e8q".  Returns choose's answer: false when there
+// was no move (the choice printed the result instead) and nothing is printed.
+bool play_engine_move(bool (*choose)(char*));

@@ -570,13 +570,7 @@ void between_moves() {
 // The engine's move as White or Black, printed with a promotion letter
 // when a pawn reached the last rank; nothing when the engine had no move
 // (the move choice printed the result instead).
-void engine_move(bool white) {
-  s8 before[100];
-  std::memcpy(before, PL, sizeof before);
-  char ruchkomputera[4];
-  if (white ? ruchkomputerbiale(ruchkomputera) : ruchkomputerczarne(ruchkomputera))
-    print_move(ruchkomputera, before[square_of_text(ruchkomputera[0], ruchkomputera[1])]);
-}
+void engine_move(bool white) { play_engine_move(white ? ruchkomputerbiale : ruchkomputerczarne); }
 
 // The opponent's White move, then the engine's Black reply.
 void opponent_white_move(const UserMove& um) {
