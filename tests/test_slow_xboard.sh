@@ -9,30 +9,14 @@
 # with its period reset) and ADJUDICATE_MOVES (default 50) change
 # the games; PGNs and xboard's debug logs go to BUILD_DIR/test-xboard.
 set -uo pipefail
-build="$(cd "${1:-build}" && pwd)"
-src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
-case ":$PATH:" in *:/usr/games:*) ;; *) PATH="$PATH:/usr/games" ;; esac
-for tool in node xboard xvfb-run fairymax; do
+source "$(dirname "$0")/referee_games_env.sh" "$@"
+for tool in xboard xvfb-run; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is not installed (source tools/deps.sh; install_deps)"
     exit 77
   fi
 done
-if [ ! -f "$src/tools/referee/node_modules/chess.js/package.json" ]; then
-  echo "SKIPPED: the referee's npm packages are missing (source tools/deps.sh; install_deps)"
-  exit 77
-fi
-for e in korvelan braskovel; do
-  dir=$(mktemp -d)
-  cp "$src/data/plansza1.txt" "$dir/"
-  answer=$(cd "$dir" && { printf 'xboard\nprotover 2\nnew\nusermove e2e4\n'; sleep 10; printf 'quit\n'; } |
-    timeout 15 "$build/$e" 2>/dev/null | grep -m1 '^move ')
-  rm -rf "$dir"
-  if [ -z "$answer" ]; then
-    echo "FAILED: $e did not answer the first move of a game"
-    exit 1
-  fi
-done
+both_engines_answer
 
 tc="${XBOARD_GAMES_TC:-40}"
 export ADJUDICATE_MOVES="${ADJUDICATE_MOVES:-50}"

@@ -9,6 +9,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
+source "$root/tools/cores.sh"
+jobs=$(cores)
 [ $# -eq 0 ] && set -- korvelan braskovel
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPGO=ON >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "$@" >/dev/null
+cmake --build "$build" -j "$jobs" --target "$@" >/dev/null
