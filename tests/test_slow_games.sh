@@ -54,8 +54,12 @@ pairing() {
     fi
   done < <(sed -n 's/^peak RSS of \(.*\): \([0-9]*\) KiB$/\1 \2/p' "$log.txt")
 }
-pairing korvelan fairymax 2
-pairing braskovel fairymax 2
+# One game against fairymax each, korvelan as White and braskovel as Black
+# (tests/test_slow_xboard.sh plays them the other way round, and the clock
+# games both ways at three other controls); two between the engines, one
+# in each colour.
+pairing korvelan fairymax 1
+pairing fairymax braskovel 1
 pairing korvelan braskovel 2
 pairing korvelan korvelan 1
 pairing braskovel braskovel 1

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Short matches under the real xboard front end (headless): korvelan against
-# braskovel and each against fairymax.  Fails on any game that xboard's PGN
+# braskovel (two games, one in each colour) and each against fairymax (one
+# game, korvelan as Black and braskovel as White: tests/test_slow_games.sh
+# plays them the other way round under the referee).  Fails on any game that xboard's PGN
 # shows lost by an invalid move, on time (crash or hang), by a false claim or
 # unfinished, or whose moves chess.js does not replay.  Skipped (status 77)
 # when a tool it needs is not installed.
@@ -29,10 +31,10 @@ printf -- '-boardSize small\n-showCoords true\n' > "$home/.xboardrc"
 cp "$home/.xboardrc" "$home/settings-before"
 export HOME="$home"
 status=0
-for pair in "korvelan braskovel" "korvelan fairymax" "braskovel fairymax"; do
-  set -- $pair
-  echo "== $1 - $2 under xboard, 2 games at $tc"
-  MATCH_DIR="$build/test-xboard/$1-$2" bash "$src/tools/xboard-match.sh" "$1" "$2" 2 "$tc" || status=1
+for match in "korvelan braskovel 2" "fairymax korvelan 1" "braskovel fairymax 1"; do
+  set -- $match
+  echo "== $1 - $2 under xboard, $3 game(s) at $tc"
+  MATCH_DIR="$build/test-xboard/$1-$2" bash "$src/tools/xboard-match.sh" "$1" "$2" "$3" "$tc" || status=1
   if ! cmp -s "$home/.xboardrc" "$home/settings-before"; then
     echo "FAILED: xboard rewrote the settings file ~/.xboardrc"
     status=1
