@@ -179,4 +179,6 @@ function main() {
     `${Math.min(...plies)} to ${Math.max(...plies)} plies, written to ${out}`);
 }
 
-main();
+if (require.main === module) main();
+
+module.exports = { checkLine };
