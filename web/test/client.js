@@ -59,6 +59,27 @@ async function pageWithGame(url, engine = 'korvelan', tc = '5+0') {
   return page;
 }
 
+// A catalogue entry for the stand-in engine, for servers started in the test.
+function fakeSpec(args = '', extra = {}) {
+  return {
+    id: 'fake', name: 'fake', kind: 'braskovel', cmd: `${process.execPath} ${FAKE} --style=a ${args}`, files: [],
+    positionFile: false, takeback: true, takebackReason: '', ...extra,
+  };
+}
+
+// The processes whose parent is pid (Linux: read from /proc).
+function childPids(pid = process.pid) {
+  const kids = [];
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid) kids.push(Number(name));
+    } catch (e) { /* gone meanwhile */ }
+  }
+  return kids;
+}
+
 // A folder standing in for the build directory: "korvelan" and "braskovel"
 // there start the stand-in engine, playing as each of ours does.
 function fakeBuildDir(work) {
@@ -96,4 +117,4 @@ function runServer(args = [], env = {}) {
   return within(started, 'the server to start').then((url) => ({ url, proc, exited, stderr: () => err }));
 }
 
-module.exports = { connect, pageWithGame, runServer, within, FAKE };
+module.exports = { connect, pageWithGame, runServer, within, fakeSpec, childPids };
