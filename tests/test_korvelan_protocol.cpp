@@ -180,9 +180,9 @@ TEST(KorvelanProtocol, CapturingTheKingIsRefused) {
   EXPECT_EQ(without_thinking(r.out), kFeatures + "Illegal move: a1a8\nmove b2a1q\n");
 }
 
-// Castling texts become castling only while the rights allow it; the rook's
-// square afterwards shows which move was made (a move from an empty square
-// is refused).
+// Castling texts become castling only while the rights allow it, and
+// without the right they are refused; the rook's square afterwards shows
+// which move was made (a move from an empty square is refused).
 TEST(KorvelanProtocol, CastlingTexts) {
   const std::string white_rooks = "k.......\npp......\n" + std::string(40, '.') + "\nW...K..W\n";
   const std::string black_rooks = "w...k..w\n" + std::string(40, '.') + "\nPP......\nK.......\n";
@@ -194,13 +194,14 @@ TEST(KorvelanProtocol, CastlingTexts) {
       {white_rooks + "3 0 0 0", "new\nusermove e1g1\nusermove f1f5\n", "move\nmove\n"},
       {white_rooks + "1 0 0 0", "new\nusermove e1g1\nusermove h1h5\n", "move\nIllegal move: h1h5\n"},
       {white_rooks + "0 0 0 0", "new\nusermove e1g1\nusermove f1f5\nusermove h1h5\n",
-       "move\nIllegal move: f1f5\nmove\n"},
+       "Illegal move: e1g1\nIllegal move: f1f5\nmove\n"},
       {white_rooks + "3 0 0 0", "new\nusermove e1c1\nusermove d1d5\n", "move\nmove\n"},
       {white_rooks + "1 0 0 0", "new\nusermove e1c1\nusermove d1d5\nusermove a1a4\n",
-       "move\nIllegal move: d1d5\nmove\n"},
+       "Illegal move: e1c1\nIllegal move: d1d5\nmove\n"},
       {black_rooks + "0 3 0 0", "new\nwhite\nusermove e8g8\nusermove f8f5\n", "move\nmove\nmove\n"},
       {black_rooks + "0 3 0 0", "new\nwhite\nusermove e8c8\nusermove d8d5\n", "move\nmove\nmove\n"},
-      {black_rooks + "0 0 0 0", "new\nwhite\nusermove e8g8\nusermove f8f5\n", "move\nmove\nIllegal move: f8f5\n"},
+      {black_rooks + "0 0 0 0", "new\nwhite\nusermove e8g8\nusermove f8f5\n",
+       "move\nIllegal move: e8g8\nIllegal move: f8f5\n"},
   };
   for (const Case& c : cases) {
     auto r = session(std::string(c.input) + "quit\n", c.position);
