@@ -262,6 +262,22 @@ TEST(KorvelanProtocol, MateAndStalemateGiveAResultLine) {
   }
 }
 
+// The text with every newline as a carriage return and a newline, as a
+// Windows editor saves it.
+std::string windows_line_ends(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? "\r\n" : std::string(1, c);
+  return out;
+}
+
+// A position file saved with Windows line ends is read as it stands.
+TEST(KorvelanProtocol, PositionFileWithWindowsLineEnds) {
+  const std::string mate = "......k.\n.....ppp\n" + std::string(40, '.') + "\nW.....K.\n0 0 0 0\n";
+  auto r = session("new\nusermove a1a8\nquit\n", windows_line_ends(mate));
+  expect_clean(r);
+  EXPECT_EQ(r.out, kFeatures + "1-0 {White mates}\n");
+}
+
 TEST(KorvelanProtocol, PositionFileFallback) {
   struct Case {
     const char* name;
@@ -269,7 +285,9 @@ TEST(KorvelanProtocol, PositionFileFallback) {
     const char* reason;
   } cases[] = {
       {"missing", "", "cannot be opened"},
-      {"short", "wsghkgsw\npppppppp\n", "fewer than 64 squares"},
+      {"short", "wsghkgsw\npppppppp\n", "line 3: fewer than 64 squares"},
+      {"a letter for a number", windows_line_ends(initial_file().substr(0, 72) + "3 3 O 0\n"),
+       "line 9: fewer than four numbers after the squares"},
       {"17 pieces", "wsghkgsw\npppppppp\np.......\n" + std::string(24, '.') + "\nPPPPPPPP\nWSGHKGSW\n3 3 0 0\n",
        "more than 16 Black pieces"},
       {"two kings", "wsghkgsw\npppppppp\n" + std::string(32, '.') + "\nPPPPPPPP\nWSGKKGSW\n3 3 0 0\n",
