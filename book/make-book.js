@@ -16,9 +16,9 @@
 // another line.  Castling is written as the king's move (e1g1), as chess.js
 // gives it.
 //
-//   node tools/make-book/make-book.js [OUTPUT]   (default data/k2.txt)
+//   node book/make-book.js [OUTPUT]   (default data/k2.txt)
 //
-// It needs its npm packages (npm ci in tools/make-book) and takes several
+// It needs the workspace's npm packages (npm ci at the root) and takes several
 // minutes: the two-ply step runs chess.js over many positions.
 'use strict';
 const fs = require('fs');
@@ -166,7 +166,7 @@ function checkLine(line) {
 }
 
 function main() {
-  const out = process.argv[2] || path.join(__dirname, '..', '..', 'data', 'k2.txt');
+  const out = process.argv[2] || path.join(__dirname, '..', 'data', 'k2.txt');
   const nodes = walk();
   const leaves = leavesOf(nodes);
   let lines = [...new Set(leaves.map(bookLine).filter(Boolean))].sort();
@@ -179,4 +179,6 @@ function main() {
     `${Math.min(...plies)} to ${Math.max(...plies)} plies, written to ${out}`);
 }
 
-main();
+if (require.main === module) main();
+
+module.exports = { checkLine };

@@ -15,11 +15,9 @@ const path = require('path');
 const { spawnSync } = require('child_process');
 
 const [buildDir, sourceDir] = process.argv.slice(2).map((p) => path.resolve(p));
-const reportModules = path.join(sourceDir, 'tools/report/node_modules');
-const { chromium } = require(path.join(reportModules, 'playwright-core'));
-const { Chess } = require(path.join(reportModules, 'chess.js'));
+const { Chess } = require('chess.js');
+const { launch } = require('@korvelan/chromium');
 
-const CHROMIUM = '/usr/bin/chromium';
 const results = [];
 const check = (ok, what) => {
   results.push(ok);
@@ -66,20 +64,15 @@ async function main() {
   if (!fs.existsSync(reportPath)) return finish(work);
 
   const expected = countFromPgn(fs.readFileSync(path.join(matchDir, 'match.pgn'), 'latin1'));
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'];
-  const context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: CHROMIUM, headless: true, args, viewport: { width: 820, height: 1500 },
-  });
+  const browser = await launch({ defaultViewport: { width: 820, height: 1500 } });
   try {
-    const page = await context.newPage();
+    const page = await browser.newPage();
     const errors = [];
     const requests = [];
     page.on('console', (msg) => { if (msg.type() === 'error') errors.push(msg.text()); });
     page.on('pageerror', (err) => errors.push(err.message));
     page.on('request', (req) => { if (!/^(file|data):/.test(req.url())) requests.push(req.url()); });
-    await page.goto(`file://${reportPath}`);
-    await page.waitForLoadState('load');
+    await page.goto(`file://${reportPath}`, { waitUntil: 'load' });
     check(errors.length === 0, `no console error${errors.length ? `: ${errors.join('; ')}` : ''}`);
     check(requests.length === 0, `no network request${requests.length ? `: ${requests.join(' ')}` : ''}`);
 
@@ -107,7 +100,7 @@ async function main() {
     await page.screenshot({ path: shot });
     console.log(`screenshot: ${shot}`);
   } finally {
-    await context.close();
+    await browser.close();
   }
   finish(work);
 }

@@ -443,7 +443,7 @@ async function main() {
   if (logStream) await new Promise((resolve) => logStream.end(resolve));
   if (opts.report) {
     try {
-      console.log(require('../report/report.js').writeReport(opts.pgn, { out: opts.report }));
+      console.log(require('@korvelan/report').writeReport(opts.pgn, { out: opts.report }));
     } catch (err) {
       console.error(`match.js: no report: ${err.message}`);
     }

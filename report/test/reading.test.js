@@ -7,10 +7,10 @@ const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { readPgn, parseMoveComment, endingReason } = require('../../tools/referee/pgn.js');
-const { readMatch } = require('../../tools/report/read.js');
-const { summarize } = require('../../tools/report/stats.js');
-const { drawReport } = require('../../tools/report/draw.js');
+const { readPgn, parseMoveComment, endingReason } = require('@korvelan/match/pgn');
+const { readMatch } = require('../read.js');
+const { summarize } = require('../stats.js');
+const { drawReport } = require('../draw.js');
 
 const fixture = (name) => path.join(__dirname, 'fixtures', name);
 // Runs fn(dir) with a fresh temporary folder, removed afterwards.
