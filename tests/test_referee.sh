@@ -5,19 +5,15 @@
 # a fault are caught.
 #   bash tests/test_referee.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
-src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
-ref="$src/tools/referee"
-if ! command -v node >/dev/null || [ ! -f "$ref/node_modules/chess.js/package.json" ]; then
-  echo "SKIPPED: node or the referee's npm packages are missing (source tools/deps.sh; install_deps)"
-  exit 77
-fi
+source "$(dirname "$0")/node_env.sh" "$@"
+ref="$src/match"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The referee keeps the working directories of failed games: keep them here.
 export TMPDIR="$work"
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-fake="node $ref/fake-engine.js"
+fake="node $ref/test/fake-engine.js"
 # Stand-ins that end their features with done=1, so a loaded machine cannot
 # make the referee go on before the features are in.
 done1="--features='usermove=1;reuse=0;done=1'"
@@ -100,6 +96,9 @@ EOF
 pgn wrongresult 1-0 "1. f3 e5 2. g4 Qh4#" "Xboard adjudication: Checkmate"
 node "$ref/check-pgn.js" "$work/wrongresult.pgn" >/dev/null && fail "check-pgn accepts a mate with the wrong result"
 node "$ref/check-pgn.js" "$work/mate.pgn" --games 2 >/dev/null && fail "check-pgn accepts a missing game"
+
+# The node tests of the match room (its progress line).
+(cd "$src" && npm test --silent --workspace=match) || fail "the node tests of match/"
 
 if [ $fails -eq 0 ]; then echo "referee tests passed"; exit 0; fi
 echo "$fails referee test(s) failed"

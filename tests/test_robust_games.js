@@ -22,9 +22,9 @@ if (!buildDir || !sourceDir) {
 }
 let Chess;
 try {
-  ({ Chess } = require(path.resolve(sourceDir, 'tools/referee/node_modules/chess.js')));
+  ({ Chess } = require('chess.js'));
 } catch (e) {
-  console.error('chess.js is missing: run "npm ci" in tools/referee (tools/deps.sh does)');
+  console.error('chess.js is missing: run "npm ci" at the top of the source tree (tools/deps.sh does)');
   process.exit(1);
 }
 

@@ -18,8 +18,8 @@ for tool in node xboard xvfb-run fairymax; do
     exit 77
   fi
 done
-if [ ! -f "$src/tools/referee/node_modules/chess.js/package.json" ]; then
-  echo "SKIPPED: the referee's npm packages are missing (source tools/deps.sh; install_deps)"
+if [ ! -f "$src/node_modules/.package-lock.json" ]; then
+  echo "SKIPPED: the workspace's npm packages are missing (source tools/deps.sh; install_deps)"
   exit 77
 fi
 for e in korvelan braskovel; do

@@ -112,11 +112,11 @@ trap - EXIT
 
 grep -h 'final score' "$out/xboard-output.txt" || true
 status=0
-node "$root/tools/referee/check-pgn.js" "$pgn" --games "$games" || status=1
+node "$root/match/check-pgn.js" "$pgn" --games "$games" || status=1
 if [ "$finished" -ne 1 ]; then
   echo "xboard did not finish the match within $limit s (hang or crash); debug log: $out/xboard-debug.txt"
   status=1
 fi
 echo "PGN: $pgn  debug log: $out/xboard-debug.txt"
-node "$root/tools/report/report.js" "$pgn" "$out" || status=1
+node "$root/report/report.js" "$pgn" "$out" || status=1
 exit $status

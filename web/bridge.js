@@ -5,7 +5,7 @@
 const fs = require('fs');
 const path = require('path');
 const { Chess } = require('chess.js');
-const { levelCommand } = require('../tools/referee/engine');
+const { levelCommand } = require('@korvelan/match/engine');
 
 const ROOT = path.resolve(__dirname, '..');
 

@@ -5,8 +5,8 @@
 'use strict';
 const os = require('os');
 const { Chess } = require('chess.js');
-const { Engine, Events, waitFeatures } = require('../tools/referee/engine');
-const { ruleEnding } = require('../tools/referee/rules');
+const { Engine, Events, waitFeatures } = require('@korvelan/match/engine');
+const { ruleEnding } = require('@korvelan/match/rules');
 const bridge = require('./bridge');
 const { positionFileText } = require('./position');
 

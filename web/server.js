@@ -57,15 +57,19 @@ function gameSettings(message, catalogue) {
   return { spec, human, tc, board };
 }
 
+// The folder of an installed npm package, wherever the workspace put it.
+function packageDir(name) {
+  return path.dirname(require.resolve(`${name}/package.json`));
+}
+
 // Starts the server; resolves to { server, url, close() }.
 function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = bridge.engineCatalogue(),
   featureTimeoutMs } = {}) {
   const app = express();
-  const modules = path.join(__dirname, 'node_modules');
   app.use(express.static(path.join(__dirname, 'public')));
-  app.use('/vendor/cm-chessboard', express.static(path.join(modules, 'cm-chessboard')));
-  app.use('/vendor/chess.js', express.static(path.join(modules, 'chess.js', 'dist', 'esm')));
-  app.use('/vendor/uplot', express.static(path.join(modules, 'uplot', 'dist')));
+  app.use('/vendor/cm-chessboard', express.static(packageDir('cm-chessboard')));
+  app.use('/vendor/chess.js', express.static(path.join(packageDir('chess.js'), 'dist', 'esm')));
+  app.use('/vendor/uplot', express.static(path.join(packageDir('uplot'), 'dist')));
   const server = http.createServer(app);
   const wss = new WebSocketServer({ server, path: '/ws', maxPayload: MAX_MESSAGE });
   const running = new Set();

@@ -12,10 +12,10 @@ const { Chess } = require('chess.js');
 const { Game, parseTimeControl } = require('../game');
 const bridge = require('../bridge');
 const { checkFen, positionFileText } = require('../position');
-const { ruleEnding } = require('../../tools/referee/rules');
+const { ruleEnding } = require('@korvelan/match/rules');
 const { startServer } = require('../server');
 
-const FAKE = path.join(__dirname, '..', '..', 'tools', 'referee', 'fake-engine.js');
+const FAKE = require.resolve('@korvelan/match/fake-engine');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
 test.after(() => fs.rmSync(work, { recursive: true, force: true }));
 

@@ -10,7 +10,7 @@ const os = require('os');
 const path = require('path');
 const { Chess } = require('chess.js');
 const { startServer } = require('../server');
-const { launch } = require('./chromium');
+const { launch } = require('@korvelan/chromium');
 
 const shots = process.env.SHOTS_DIR || fs.mkdtempSync(path.join(os.tmpdir(), 'web-shots-'));
 fs.mkdirSync(shots, { recursive: true });
