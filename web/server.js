@@ -85,11 +85,12 @@ function ownNames(host) {
   return names.map((n) => (n.includes(':') ? `[${n}]` : n));
 }
 
-// The checks of Host and Origin for the server at host:port.
+// The checks of Host and Origin for the server at host:port: its own hosts,
+// and the sites of allowOrigins.
 function addressChecks(host, port, allowOrigins) {
-  const hosts = new Set(ownNames(host).map((n) => hostOf(`${n}:${port}`)).filter(Boolean));
+  const own = new Set(ownNames(host).map((n) => hostOf(`${n}:${port}`)).filter(Boolean));
+  const hosts = new Set([...own, ...allowOrigins.map((o) => new URL(o).host)]);
   const origins = new Set(allowOrigins);
-  for (const o of allowOrigins) hosts.add(new URL(o).host);
   return {
     host: (header) => hosts.has(hostOf(header)),
     // Pages send an Origin; programs that send none are no other site's.
@@ -97,7 +98,7 @@ function addressChecks(host, port, allowOrigins) {
       if (header === undefined) return true;
       let u = null;
       try { u = new URL(header); } catch (e) { return false; }
-      return origins.has(u.origin) || (u.protocol === 'http:' && hosts.has(u.host) && u.origin === header);
+      return u.origin === header && (origins.has(u.origin) || (u.protocol === 'http:' && own.has(u.host)));
     },
   };
 }
@@ -171,7 +172,8 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
   const server = http.createServer(app);
   const wss = new WebSocketServer({
     server, path: '/ws', maxPayload: MAX_MESSAGE,
-    verifyClient: ({ origin, req }) => checks.host(req.headers.host) && checks.origin(origin),
+    verifyClient: ({ origin, req }, done) => done(checks.host(req.headers.host) && checks.origin(origin), 403,
+      'not this server\'s address or page'),
   });
   // Every game by its id: { id, game, pages (their sockets), timer (the
   // grace period running), done }.
