@@ -90,7 +90,7 @@ class Game {
     this.turnStart = null;
     this.evals = []; // one point per engine move: { ply, score } from White's side
     this.thinking = null;
-    this.shownThinking = null; // the last thinking message of the engine's turn
+    this.shownThinking = null; // the engine's last thinking message, as the page shows it
     this.ending = null;
     this.started = false;
   }
@@ -219,13 +219,8 @@ class Game {
     if (this.ending) return;
     for (const c of bridge.clockCommands(this.clock[this.machine], this.clock[this.human])) this.engine.send(c);
     this.engine.send(this.engine.moveCommand(played.from + played.to + (played.promotion || '')));
-    this.forgetThinking();
-    this.notify(this.state());
-  }
-
-  forgetThinking() {
     this.thinking = null;
-    this.shownThinking = null;
+    this.notify(this.state());
   }
 
   onEngineLine(text) {
@@ -273,7 +268,7 @@ class Game {
     if (colour === this.machine) {
       const score = thinking && thinking.score !== null ? (this.machine === 'w' ? thinking.score : -thinking.score) : null;
       this.evals.push({ ply: this.board.history().length, score });
-      this.forgetThinking();
+      this.thinking = null;
     }
     const end = ruleEnding(this.board);
     if (end) this.finish(end.result, end.reason);
@@ -290,6 +285,7 @@ class Game {
     this.movesMade.w -= 1;
     this.movesMade.b -= 1;
     this.evals.pop();
+    this.shownThinking = null;
     this.notify(this.state());
   }
 

@@ -176,6 +176,27 @@ test('a promotion is chosen in the dialog and played as that piece', async () =>
   await page.close();
 });
 
+test('a reload in the middle of a game goes on with it: moves, clocks and thinking', async () => {
+  const page = await openPage();
+  await startGame(page, { engine: 'braskovel', colour: 'white', tc: '1+0' });
+  await page.waitForSelector('#board[data-input="w"]');
+  await move(page, 'a2a3', 'white');
+  await waitPlies(page, 2);
+  const id = new URL(page.url()).searchParams.get('game');
+  const [moves, thinking] = [await text(page, 'moves'), await text(page, 'thinking')];
+  assert.match(thinking, /PV: \S+/);
+  await page.reload();
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.strictEqual(new URL(page.url()).searchParams.get('game'), id);
+  assert.deepStrictEqual([await text(page, 'moves'), await text(page, 'thinking'), await points(page)], [moves, thinking, 1]);
+  assert.ok(await page.$eval('#clock-white', (el) => el.classList.contains('running')), 'the person\'s clock does not run');
+  assert.notStrictEqual(await page.$eval('#clock-white .time', (el) => el.textContent), '1:00');
+  await move(page, 'h2h3', 'white');
+  await waitPlies(page, 4);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
 test('a closed page\'s game ends after the grace period, and its PGN is still served', async () => {
   const page = await openPage();
   await startGame(page, { engine: 'korvelan', colour: 'white' });
