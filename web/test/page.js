@@ -152,7 +152,7 @@ test('a game from a near-mate ends with the result, and its PGN reads back', asy
     const headers = board.getHeaders();
     assert.deepStrictEqual([headers.White, headers.Black, headers.Result, headers.FEN, headers.Termination],
       [engine, 'You', '1-0', fen, 'White mates']);
-    assert.match(board.getComments()[0].comment, /^[+-]\d+\.\d\d\/\d+ \d+\.\d$/);
+    assert.match(board.getComments()[0].comment, /^#1\/\d+ \d+\.\d$/);
     await page.close();
   }
 });
