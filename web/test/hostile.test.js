@@ -273,3 +273,18 @@ test('random messages and frame sizes leave the server up and another game playi
   await stillPlaying(s, player);
   await stillPlaying(s, player);
 });
+
+test('a bad option or a port in use ends the server with one line and status 2', async (t) => {
+  const s = await serverProcess(t);
+  const server = path.join(__dirname, '..', 'server.js');
+  for (const [args, want] of [
+    [['--grace', 'soon'], /^server\.js: bad --grace$/m],
+    [['--allow-origin', 'ftp://chess.example'], /^server\.js: bad --allow-origin ftp:\/\/chess\.example/m],
+    [['--port', new URL(s.url).port], /^server\.js: cannot listen on 127\.0\.0\.1 port \d+: the port is in use$/m],
+  ]) {
+    const r = spawnSync(process.execPath, [server, ...args], { encoding: 'utf8', timeout: 10000 });
+    assert.strictEqual(r.status, 2, args.join(' '));
+    assert.match(r.stderr, want);
+    assert.ok(r.stderr.trim().split('\n').length <= 2, r.stderr);
+  }
+});

@@ -63,7 +63,7 @@ test('a game waits the grace period for its page, with its clock running, then e
   for (const id of ['AAAAAAAAAAAA', '__proto__', '../../etc/pa']) {
     assert.strictEqual((await pgnOf(srv, encodeURIComponent(id)))[0], 404, id);
     late.say({ type: 'join', game: id });
-    assert.match((await late.next((m) => m.type === 'error')).message, /^no such game/);
+    assert.match((await late.next((m) => m.type === 'no-game')).message, /^no such game/);
   }
   late.close();
 });
