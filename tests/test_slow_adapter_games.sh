@@ -10,19 +10,11 @@
 # Skipped (77) when a tool it needs is not installed.
 #   bash tests/test_slow_adapter_games.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
-build="$(cd "${1:-build}" && pwd)"
-src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
+source "$(dirname "$0")/node_env.sh"
 case ":$PATH:" in *:/usr/games:*) ;; *) PATH="$PATH:/usr/games" ;; esac
-for tool in node xboard xvfb-run polyglot; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is not installed (source tools/deps.sh; install_deps)"
-    exit 77
-  fi
+for tool in xboard xvfb-run polyglot; do
+  command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed (source tools/deps.sh; install_deps)"; exit 77; }
 done
-if [ ! -f "$src/node_modules/.package-lock.json" ]; then
-  echo "SKIPPED: the workspace's npm packages are missing (source tools/deps.sh; install_deps)"
-  exit 77
-fi
 export ADJUDICATE_MOVES="${ADJUDICATE_MOVES:-20}" BUILD_DIR="$build"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
