@@ -4,6 +4,7 @@
 // opens from disk without a network.
 'use strict';
 const path = require('path');
+const { formatScore } = require('@korvelan/match/score');
 
 // Scores beyond this many pawns are drawn at the edge of the graph.
 const CLIP_PAWNS = 10;
@@ -73,11 +74,13 @@ function brokenLine(points, cls) {
     : `<polyline points="${r.map(([a, b]) => `${num(a, 1)},${num(b, 1)}`).join(' ')}" class="${cls}"/>`)).join('');
 }
 
+// A ply's score as the web page shows it: "+0.25", a mate as "#3" or "-#3".
+const plyScore = (p) => formatScore({ centis: p.score == null ? null : Math.round(p.score * 100), mate: p.mate, moves: p.mateIn });
+
 // Score text of a ply, as its tooltip shows it.
 function scoreText(p) {
-  if (p.mate && p.score == null) return p.mate > 0 ? 'mate for White' : 'mate for Black';
-  if (p.score == null) return 'no score';
-  return `${signed(p.score, 2)}${p.mate ? ' (mate)' : ''}${p.depth != null ? ` depth ${p.depth}` : ''}`;
+  if (p.score == null && !p.mate) return 'no score';
+  return `${plyScore(p)}${p.depth != null ? ` depth ${p.depth}` : ''}`;
 }
 
 function plyTitle(game, i) {
@@ -214,7 +217,7 @@ function openingText(g) {
 function plyCells(game, i) {
   const p = game.plies[i];
   if (!p) return '<td></td><td></td>';
-  const score = p.score != null ? `${signed(p.score, 2)}${p.depth != null ? `/${p.depth}` : ''}` : p.mate ? (p.mate > 0 ? '#+' : '#−') : '';
+  const score = p.score != null || p.mate ? `${plyScore(p)}${p.depth != null ? `/${p.depth}` : ''}` : '';
   const secs = p.seconds != null ? `${p.seconds} s` : '';
   return `<td class="san" title="${esc(plyTitle(game, i))}">${esc(p.san)}</td><td class="info">${esc([score, secs].filter(Boolean).join(' '))}</td>`;
 }

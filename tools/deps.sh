@@ -10,6 +10,9 @@ DEPS+=(clang libclang-rt-14-dev)
 # The browser tests of the match report and of the web page run Debian's
 # Chromium.
 DEPS+=(chromium)
+# The Slurm test runs a single-node cluster of Debian's Slurm on this
+# machine, its daemons authenticated by munge.
+DEPS+=(slurm-wlm munge)
 # The referee is a Node.js program; Debian's node and npm only where the
 # machine has no node of its own (a second nodejs package would clash).
 command -v node >/dev/null 2>&1 || DEPS+=(nodejs npm)

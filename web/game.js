@@ -9,6 +9,7 @@ const path = require('path');
 const { Chess } = require('chess.js');
 const { Engine, Events, waitFeatures } = require('@korvelan/match/engine');
 const { ruleEnding } = require('@korvelan/match/rules');
+const { readScore, turnScore, formatScore, graphPawns } = require('@korvelan/match/score');
 const bridge = require('./bridge');
 const { positionFileText } = require('./position');
 
@@ -88,9 +89,9 @@ class Game {
     this.clock = { w: tc.baseMs, b: tc.baseMs };
     this.movesMade = { w: 0, b: 0 };
     this.turnStart = null;
-    this.evals = []; // one point per engine move: { ply, score } from White's side
+    this.evals = []; // one point per engine move: evalPoint()
     this.thinking = null;
-    this.shownThinking = null; // the last thinking message of the engine's turn
+    this.shownThinking = null; // the engine's last thinking message, as the page shows it
     this.ending = null;
     this.started = false;
   }
@@ -219,13 +220,8 @@ class Game {
     if (this.ending) return;
     for (const c of bridge.clockCommands(this.clock[this.machine], this.clock[this.human])) this.engine.send(c);
     this.engine.send(this.engine.moveCommand(played.from + played.to + (played.promotion || '')));
-    this.forgetThinking();
-    this.notify(this.state());
-  }
-
-  forgetThinking() {
     this.thinking = null;
-    this.shownThinking = null;
+    this.notify(this.state());
   }
 
   onEngineLine(text) {
@@ -237,7 +233,8 @@ class Game {
       const m = bridge.readEngineMove(line, this.board, this.spec.loose);
       if (!m) return this.fault(`sent an illegal or malformed move: ${line.slice(5)}`);
       this.board.move(m);
-      this.board.setComment(bridge.moveComment(this.thinking, Date.now() - this.turnStart));
+      const comment = bridge.moveComment(this.thinking, Date.now() - this.turnStart);
+      if (comment) this.board.setComment(comment);
       this.afterMove(this.machine, this.thinking);
       this.notify(this.state());
       return;
@@ -256,8 +253,8 @@ class Game {
     const th = bridge.readThinking(this.spec.kind, line, this.board);
     if (!th) return;
     this.thinking = th;
-    const white = th.score === null ? null : this.machine === 'w' ? th.score : -th.score;
-    this.shownThinking = { type: 'thinking', ...th, whiteScore: white, elapsedMs: Date.now() - this.turnStart };
+    const white = this.whiteScore(th);
+    this.shownThinking = { type: 'thinking', ...th, scoreText: white && formatScore(white), elapsedMs: Date.now() - this.turnStart };
     this.notify(this.shownThinking);
   }
 
@@ -271,12 +268,18 @@ class Game {
     if (this.tc.moves && this.movesMade[colour] % this.tc.moves === 0) this.clock[colour] += this.tc.baseMs;
     this.turnStart = Date.now();
     if (colour === this.machine) {
-      const score = thinking && thinking.score !== null ? (this.machine === 'w' ? thinking.score : -thinking.score) : null;
-      this.evals.push({ ply: this.board.history().length, score });
-      this.forgetThinking();
+      this.evals.push(evalPoint(this.board.history().length, this.whiteScore(thinking)));
+      this.thinking = null;
     }
     const end = ruleEnding(this.board);
     if (end) this.finish(end.result, end.reason);
+  }
+
+  // The score of a thinking line from White's side, or null.
+  whiteScore(thinking) {
+    if (!thinking || thinking.score === null) return null;
+    const s = readScore(thinking.score, thinking.depth);
+    return this.machine === 'w' ? s : turnScore(s);
   }
 
   // braskovel's "remove": the engine's last move and the person's before it.
@@ -290,6 +293,7 @@ class Game {
     this.movesMade.w -= 1;
     this.movesMade.b -= 1;
     this.evals.pop();
+    this.shownThinking = null;
     this.notify(this.state());
   }
 
@@ -327,6 +331,13 @@ class Game {
     if (this.ending) b.setHeader('Termination', this.ending.reason);
     return b.pgn();
   }
+}
+
+// A point of the evaluation graph after the engine's move at ply: pawns
+// from White's side held to +-10 (a mate at the edge) and the score as
+// text; both null for a move without a score.
+function evalPoint(ply, white) {
+  return { ply, pawns: white && graphPawns(white, 10), text: white && formatScore(white) };
 }
 
 function exitText(ev) {

@@ -151,6 +151,10 @@ function gameSettings(message, catalogue) {
   return { spec, human, tc, board };
 }
 
+function internalNote(err) {
+  return `internal error (the server goes on): ${err && err.stack ? err.stack : err}`;
+}
+
 // The folder of an installed npm package, wherever the workspace put it.
 function packageDir(name) {
   return path.dirname(require.resolve(`${name}/package.json`));
@@ -179,7 +183,7 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
   // grace period running), done }.
   const games = new Map();
   const running = new Set(); // the games whose engines run
-  const internal = (err) => log(`internal error (the server goes on): ${err && err.stack ? err.stack : err}`);
+  const internal = (err) => log(internalNote(err));
 
   app.get('/game/:id.pgn', (req, res) => {
     const entry = GAME_ID.test(req.params.id) && games.get(req.params.id);
@@ -213,7 +217,6 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     entry.pages.add(page.ws);
     page.entry = entry;
     send(page.ws, entry.game.state());
-    if (entry.game.shownThinking) send(page.ws, entry.game.shownThinking);
   };
 
   // Finished games no page shows, past the newest KEEP_FINISHED, are forgotten.
@@ -320,7 +323,7 @@ async function main() {
   }
   // The last resort: a fault in one game or page is logged, and the others
   // play on.
-  const keepServing = (err) => console.error(`internal error (the server goes on): ${err && err.stack ? err.stack : err}`);
+  const keepServing = (err) => console.error(internalNote(err));
   process.on('uncaughtException', keepServing);
   process.on('unhandledRejection', keepServing);
   process.on('exit', () => removeWorkDirs({ own: true }));

@@ -99,6 +99,8 @@ test('scores from White\'s view, mates, depths, times and clocks', () => {
   ]);
   // "+M3" by White and "-#2" by Black are both mates for White.
   assert.deepStrictEqual(x.games[1].plies.slice(2, 4).map((p) => [p.score, p.mate]), [[null, 1], [null, 1]]);
+  // Their distances: xboard's 1000.02 (100000 + 2), ours at depth 8, "+M3", "-#2".
+  assert.deepStrictEqual([...x.games[0].plies.slice(7, 9), ...x.games[1].plies.slice(2, 4)].map((p) => p.mateIn), [2, 3, 3, 2]);
 });
 
 test('endings by kind, openings and links to the logs', () => {

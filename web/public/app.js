@@ -152,10 +152,8 @@ function showClocks() {
   }
 }
 
-const pawns = (centis) => `${centis >= 0 ? '+' : ''}${(centis / 100).toFixed(2)}`;
-
 function showThinking(t) {
-  const score = t.whiteScore === null ? '—' : pawns(t.whiteScore);
+  const score = t.scoreText || '—';
   const lines = [];
   if (t.count !== undefined) {
     lines.push(`depth ${t.depth}   root move ${t.index} of ${t.count}   best so far ${score}`);
@@ -167,14 +165,14 @@ function showThinking(t) {
   $('thinking').textContent = lines.join('\n');
 }
 
-// One point per engine move: its score in pawns from White's side, held to
-// +-10 so that a mate score does not flatten the rest; book and forced
-// moves have none and leave a gap.
+// One point per engine move: its score in pawns from White's side, held by
+// the server to +-10 with mates at the edge, so that a mate does not flatten
+// the rest; book and forced moves have none and leave a gap.
 function showGraph(evals) {
   const el = $('eval-graph');
   el.dataset.points = String(evals.length);
   const xs = evals.map((e, i) => i + 1);
-  const ys = evals.map((e) => (e.score === null ? null : Math.max(-10, Math.min(10, e.score / 100))));
+  const ys = evals.map((e) => e.pawns);
   const data = [xs, ys];
   if (!graph) {
     graph = new uPlot({

@@ -252,7 +252,8 @@ function fuzzer(seed) {
 test('random messages and frame sizes leave the server up and another game playing', async (t) => {
   const s = await serverProcess(t, ['--grace', '0.2', '--max-games', '3']);
   const player = await pageWithGame(s.url);
-  const seed = Date.now() % 100000;
+  const seed = Number(process.env.FUZZ_SEED) || Date.now() % 100000;
+  t.diagnostic(`seed ${seed} (FUZZ_SEED repeats a run)`);
   const frame = fuzzer(seed);
   let page = await connect(s.url);
   let closes = 0;
@@ -260,7 +261,7 @@ test('random messages and frame sizes leave the server up and another game playi
     const f = frame();
     page.send(f);
     if (f.length > 4096) {
-      assert.strictEqual(await page.closed, 1009, `seed ${seed}`);
+      assert.strictEqual(await page.closed, 1009);
       closes++;
       page = await connect(s.url);
     }

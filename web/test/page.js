@@ -152,7 +152,7 @@ test('a game from a near-mate ends with the result, and its PGN reads back', asy
     const headers = board.getHeaders();
     assert.deepStrictEqual([headers.White, headers.Black, headers.Result, headers.FEN, headers.Termination],
       [engine, 'You', '1-0', fen, 'White mates']);
-    assert.match(board.getComments()[0].comment, /^[+-]\d+\.\d\d\/\d+ \d+\.\d$/);
+    assert.match(board.getComments()[0].comment, /^#1\/\d+ \d+\.\d$/);
     await page.close();
   }
 });
@@ -173,6 +173,27 @@ test('a promotion is chosen in the dialog and played as that piece', async () =>
   await (await page.waitForSelector('[data-piece="wn"]')).click();
   await waitPlies(page, 2);
   assert.strictEqual(await page.$eval('#moves li span', (el) => el.textContent), 'e8=N');
+  await page.close();
+});
+
+test('a reload in the middle of a game goes on with it: moves, clocks and thinking', async () => {
+  const page = await openPage();
+  await startGame(page, { engine: 'braskovel', colour: 'white', tc: '1+0' });
+  await page.waitForSelector('#board[data-input="w"]');
+  await move(page, 'a2a3', 'white');
+  await waitPlies(page, 2);
+  const id = new URL(page.url()).searchParams.get('game');
+  const [moves, thinking] = [await text(page, 'moves'), await text(page, 'thinking')];
+  assert.match(thinking, /PV: \S+/);
+  await page.reload();
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.strictEqual(new URL(page.url()).searchParams.get('game'), id);
+  assert.deepStrictEqual([await text(page, 'moves'), await text(page, 'thinking'), await points(page)], [moves, thinking, 1]);
+  assert.ok(await page.$eval('#clock-white', (el) => el.classList.contains('running')), 'the person\'s clock does not run');
+  assert.notStrictEqual(await page.$eval('#clock-white .time', (el) => el.textContent), '1:00');
+  await move(page, 'h2h3', 'white');
+  await waitPlies(page, 4);
+  assert.deepStrictEqual(page.errors, []);
   await page.close();
 });
 
