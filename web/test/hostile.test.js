@@ -11,8 +11,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { Chess } = require('chess.js');
-const { connect, pageWithGame, runServer, within, fakeSpec, childPids } = require('./client');
-const { startServer } = require('../server');
+const { connect, pageWithGame, runServer, serverHere, within, childPids } = require('./client');
 
 // A server process for a test, stopped after it (killed if it lingers).
 async function serverProcess(t, args) {
@@ -23,24 +22,6 @@ async function serverProcess(t, args) {
     await s.exited;
   });
   return s;
-}
-
-// A server in this process with the stand-in engine, closed after the test;
-// srv.note(re) resolves to the first of its notes that re matches.
-async function serverHere(t, options = {}) {
-  const notes = [];
-  const waits = [];
-  const log = (text) => {
-    notes.push(text);
-    for (const w of waits) if (w.re.test(text)) w.resolve(text);
-  };
-  const srv = await startServer({ catalogue: [fakeSpec()], log, ...options });
-  srv.note = (re) => new Promise((resolve) => {
-    const seen = notes.find((n) => re.test(n));
-    if (seen) resolve(seen); else waits.push({ re, resolve });
-  });
-  t.after(() => srv.close());
-  return srv;
 }
 
 // Resolves when every game of the server has ended.

@@ -5,14 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Chess } = require('chess.js');
-const { connect, pageWithGame, within, fakeSpec, childPids } = require('./client');
-const { startServer } = require('../server');
-
-async function serverHere(t, options) {
-  const srv = await startServer({ catalogue: [fakeSpec()], log: () => {}, ...options });
-  t.after(() => srv.close());
-  return srv;
-}
+const { connect, pageWithGame, serverHere, within, childPids } = require('./client');
 
 // A new page that has asked to join the game id.
 async function join(url, id) {
