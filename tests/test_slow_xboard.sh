@@ -2,10 +2,10 @@
 # Short matches under the real xboard front end (headless): korvelan against
 # braskovel (two games, one in each colour) and each against fairymax (one
 # game, korvelan as Black and braskovel as White: tests/test_slow_games.sh
-# plays them the other way round under the referee).  Fails on any game that xboard's PGN
-# shows lost by an invalid move, on time (crash or hang), by a false claim or
-# unfinished, or whose moves chess.js does not replay.  Skipped (status 77)
-# when a tool it needs is not installed.
+# plays them the other way round under the referee).  Fails on any game
+# that xboard's PGN shows lost by an invalid move, on time (crash or hang),
+# by a false claim or unfinished, or whose moves chess.js does not replay.
+# Skipped (status 77) when a tool it needs is not installed.
 #   bash tests/test_slow_xboard.sh BUILD_DIR SOURCE_DIR
 # XBOARD_GAMES_TC (default 40: 40 s a game; the referee's games test 40/40
 # with its period reset) and ADJUDICATE_MOVES (default 50) change

@@ -3,11 +3,16 @@
 # fairymax and phalanx are opponents for whole-game tests, xboard (run
 # headless under xvfb-run, which needs xauth) is the real front end.
 DEPS=(cmake g++ make libgtest-dev fairymax phalanx xboard xvfb xauth)
+# polyglot drives the adapter's UCI forms under xboard in the adapter's games.
+DEPS+=(polyglot)
 # clang++ with its libFuzzer runtime builds the fuzz targets.
 DEPS+=(clang libclang-rt-14-dev)
 # The browser tests of the match report and of the web page run Debian's
 # Chromium.
 DEPS+=(chromium)
+# The Slurm test runs a single-node cluster of Debian's Slurm on this
+# machine, its daemons authenticated by munge.
+DEPS+=(slurm-wlm munge)
 # The referee is a Node.js program; Debian's node and npm only where the
 # machine has no node of its own (a second nodejs package would clash).
 command -v node >/dev/null 2>&1 || DEPS+=(nodejs npm)
@@ -30,16 +35,14 @@ install_deps() {
   install_node_deps
 }
 
-# The npm packages of the referee (chess.js), of the report maker (chess.js,
-# the opening names, playwright-core for its browser test) and of the web
-# server and its tests, each pinned by its package-lock.json, installed into
-# the folder's node_modules when missing.
+# The npm packages of the JavaScript workspace (match/, report/, web/, book/
+# and the browser tests' chromium/), pinned by the one package-lock.json at
+# the top, installed by one npm ci into node_modules there when it is
+# missing or older than the lock file.
 install_node_deps() {
-  local dir
-  for dir in "$DEPS_ROOT/tools/referee" "$DEPS_ROOT/tools/report" "$DEPS_ROOT/web"; do
-    [ -f "$dir/node_modules/.package-lock.json" ] && continue
-    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
-  done
+  local installed="$DEPS_ROOT/node_modules/.package-lock.json"
+  [ -f "$installed" ] && [ ! "$DEPS_ROOT/package-lock.json" -nt "$installed" ] && return 0
+  (cd "$DEPS_ROOT" && npm ci --no-audit --no-fund --loglevel=error)
 }
 
 # Debian installs its chess engines and xboard in /usr/games.

@@ -52,5 +52,5 @@ out="${MATCH_DIR:-$build/matches/$(date +%Y%m%d-%H%M%S)-${e1##*/}-${e2##*/}}"
 out="${out// /_}"
 mkdir -p "$out"
 # shellcheck disable=SC2086
-exec node "$root/tools/referee/match.js" "${args[@]}" --games "$games" --tc "$tc" \
+exec node "$root/match/match.js" "${args[@]}" --games "$games" --tc "$tc" \
   --pgn "$out/match.pgn" --report "$out/report.html" --follow ${REFEREE_OPTS:-}

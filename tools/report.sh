@@ -12,4 +12,4 @@ if [ $# -lt 1 ]; then
   exit 2
 fi
 install_node_deps
-exec node "$root/tools/report/report.js" "$@"
+exec node "$root/report/report.js" "$@"

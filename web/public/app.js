@@ -29,6 +29,7 @@ function say(text) { $('message').textContent = text || ''; }
 
 function connect() {
   socket = new WebSocket(`ws://${location.host}/ws`);
+  socket.onopen = joinAddressGame;
   socket.onmessage = (ev) => onMessage(JSON.parse(ev.data));
   socket.onclose = () => say('The connection to the server is closed; reload the page.');
 }
@@ -36,11 +37,30 @@ function connect() {
 function onMessage(m) {
   switch (m.type) {
     case 'hello': engines = m.engines; fillEngines(); break;
-    case 'state': showState(m); break;
+    case 'state': keepGameInAddress(m.game); showState(m); if (m.thinking) showThinking(m.thinking); break;
     case 'thinking': showThinking(m); break;
     case 'error': case 'busy': say(m.message); break;
+    case 'no-game': forgetAddressGame(m.message); break;
     case 'pgn': download(m.text); break;
   }
+}
+
+// The page's address names its game (?game=ID): a reload or a second tab on
+// it joins the running game.
+const addressGame = () => new URLSearchParams(location.search).get('game');
+
+function joinAddressGame() {
+  if (addressGame()) send({ type: 'join', game: addressGame() });
+}
+
+function keepGameInAddress(id) {
+  if (id && addressGame() !== id) history.replaceState(null, '', `?game=${encodeURIComponent(id)}`);
+}
+
+// The server has no game of the address's id (it ended with the server).
+function forgetAddressGame(text) {
+  say(text);
+  history.replaceState(null, '', location.pathname);
 }
 
 function fillEngines() {
@@ -139,10 +159,8 @@ function showClocks() {
   }
 }
 
-const pawns = (centis) => `${centis >= 0 ? '+' : ''}${(centis / 100).toFixed(2)}`;
-
 function showThinking(t) {
-  const score = t.whiteScore === null ? '—' : pawns(t.whiteScore);
+  const score = t.scoreText || '—';
   const lines = [];
   if (t.count !== undefined) {
     lines.push(`depth ${t.depth}   root move ${t.index} of ${t.count}   best so far ${score}`);
@@ -154,14 +172,14 @@ function showThinking(t) {
   $('thinking').textContent = lines.join('\n');
 }
 
-// One point per engine move: its score in pawns from White's side, held to
-// +-10 so that a mate score does not flatten the rest; book and forced
-// moves have none and leave a gap.
+// One point per engine move: its score in pawns from White's side, held by
+// the server to +-10 with mates at the edge, so that a mate does not flatten
+// the rest; book and forced moves have none and leave a gap.
 function showGraph(evals) {
   const el = $('eval-graph');
   el.dataset.points = String(evals.length);
   const xs = evals.map((e, i) => i + 1);
-  const ys = evals.map((e) => (e.score === null ? null : Math.max(-10, Math.min(10, e.score / 100))));
+  const ys = evals.map((e) => e.pawns);
   const data = [xs, ys];
   if (!graph) {
     graph = new uPlot({

@@ -12,10 +12,10 @@ const { Chess } = require('chess.js');
 const { Game, parseTimeControl } = require('../game');
 const bridge = require('../bridge');
 const { checkFen, positionFileText } = require('../position');
-const { ruleEnding } = require('../../tools/referee/rules');
+const { ruleEnding } = require('@korvelan/match/rules');
 const { startServer } = require('../server');
 
-const FAKE = path.join(__dirname, '..', '..', 'tools', 'referee', 'fake-engine.js');
+const FAKE = require.resolve('@korvelan/match/fake-engine');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
 test.after(() => fs.rmSync(work, { recursive: true, force: true }));
 
@@ -251,7 +251,9 @@ test('readers of engine lines', () => {
   assert.strictEqual(bridge.readThinking('braskovel', 'feature usermove=1', start), null);
   assert.strictEqual(bridge.moveComment({ depth: 9, score: 25 }, 1234), '+0.25/9 1.2');
   assert.strictEqual(bridge.moveComment({ depth: 5, score: -310 }, 50), '-3.10/5 0.1');
-  assert.strictEqual(bridge.moveComment(null, 0), '0.0');
+  assert.strictEqual(bridge.moveComment({ depth: 7, score: 10005 }, 300), '#2/7 0.3');
+  assert.strictEqual(bridge.moveComment({ depth: 5, score: -10004 }, 300), '-#1/5 0.3');
+  assert.strictEqual(bridge.moveComment(null, 0), null);
 });
 
 test('positions for the position file, and those it cannot hold', () => {

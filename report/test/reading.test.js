@@ -1,0 +1,156 @@
+// The PGN reader and the report's reading of games: comments of our
+// referee's and of xboard's PGN, scores turned to White's view, mates,
+// clocks, endings, openings, and bad input that must still give a report.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { readPgn, parseMoveComment, endingReason } = require('@korvelan/match/pgn');
+const { readMatch } = require('../read.js');
+const { summarize } = require('../stats.js');
+const { drawReport } = require('../draw.js');
+
+const fixture = (name) => path.join(__dirname, 'fixtures', name);
+// Runs fn(dir) with a fresh temporary folder, removed afterwards.
+function inTempDir(fn) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'report-test-'));
+  try {
+    return fn(dir);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+const pick = (plies, keys) => plies.map((p) => Object.fromEntries(keys.map((k) => [k, p[k]])));
+
+test('move comments of both writers', () => {
+  const cases = [
+    ['+0.15/6 0.2', { score: 0.15, mate: null, depth: 6, seconds: 0.2 }], // referee and xboard
+    ['-1000.02/28', { score: -1000.02, mate: null, depth: 28, seconds: null }], // xboard, no time
+    ['0.0', { score: null, mate: null, depth: null, seconds: 0 }], // referee, book move
+    ['+M3/12 1.5', { score: null, mate: 3, depth: 12, seconds: 1.5 }],
+    ['-#2/9 0.5', { score: null, mate: -2, depth: 9, seconds: 0.5 }],
+    ['#-4/9', { score: null, mate: -4, depth: 9, seconds: null }],
+    ['+0.20/7 3s', { score: 0.2, mate: null, depth: 7, seconds: 3 }],
+    ['Black mates', null],
+    ['adjudicated after 6 plies', null],
+    ['+0.20/', null],
+    ['', null],
+  ];
+  for (const [text, want] of cases) assert.deepStrictEqual(parseMoveComment(text), want, text);
+});
+
+test('games, tags, moves and comments of the referee and of xboard', () => {
+  const referee = readPgn(fs.readFileSync(fixture('referee.pgn'), 'latin1'));
+  assert.strictEqual(referee.length, 3);
+  assert.deepStrictEqual(referee.map((g) => [g.tags.Round, g.result, endingReason(g), g.moves.length, g.problems]), [
+    ['1', '0-1', 'Black mates', 4, []],
+    ['2', '1/2-1/2', 'adjudicated after 6 plies', 6, []],
+    ['3', '1-0', 'braskovel crashed: exit code 3', 2, []],
+  ]);
+  assert.deepStrictEqual(referee[1].moves[5], { san: 'a6', comments: ['-0.20/8 0.5', 'adjudicated after 6 plies'] });
+
+  const xboard = readPgn(fs.readFileSync(fixture('xboard.pgn'), 'latin1'));
+  assert.strictEqual(xboard.length, 2);
+  const g = xboard[0];
+  assert.strictEqual(g.tags.Annotator, '3. +0.50   1... +0.18');
+  assert.deepStrictEqual(g.moves.slice(0, 2), [{ san: 'e4', comments: [] }, { san: 'Nc6', comments: ['+0.18/7 0.7'] }]);
+  // A comment broken over two lines reads as one.
+  assert.deepStrictEqual(g.moves[8], { san: 'Qxe5', comments: ['+100.03/8 1.2'] });
+  assert.strictEqual(endingReason(g), 'Xboard adjudication: White wins on time');
+});
+
+test('PGN syntax beyond our writers: variations, NAGs, line comments, move numbers', () => {
+  const [g] = readPgn('[White "A"]\n\n1.e4! $1 (1. d4 {other} d5) 1... e5?! ; fine\n2.Nf3 {x} 1-0\n');
+  assert.deepStrictEqual(g.moves, [{ san: 'e4', comments: [] }, { san: 'e5', comments: ['fine'] }, { san: 'Nf3', comments: ['x'] }]);
+  assert.strictEqual(g.result, '1-0');
+  assert.deepStrictEqual(g.problems, []);
+});
+
+test('a game from a FEN tag replays from that position', () => {
+  inTempDir((dir) => {
+    const file = path.join(dir, 'fen.pgn');
+    fs.writeFileSync(file, '[White "A"]\n[Black "B"]\n[SetUp "1"]\n[FEN "7k/8/6K1/8/8/8/8/R7 w - - 0 1"]\n\n1. Ra8# {+100.01/3 0.1} 1-0\n');
+    const [g] = readMatch(file).games;
+    assert.deepStrictEqual([g.plies.length, g.termination, g.problems], [1, 'mate', []]);
+  });
+});
+
+test('scores from White\'s view, mates, depths, times and clocks', () => {
+  const m = readMatch(fixture('referee.pgn'));
+  const keys = ['san', 'white', 'score', 'mate', 'depth', 'seconds', 'clock'];
+  assert.deepStrictEqual(pick(m.games[0].plies, keys), [
+    { san: 'f3', white: true, score: null, mate: 0, depth: null, seconds: 0, clock: 10 },
+    { san: 'e5', white: false, score: -0.15, mate: 0, depth: 6, seconds: 0.2, clock: 9.8 },
+    { san: 'g4', white: true, score: -0.4, mate: 0, depth: 7, seconds: 1.5, clock: 8.5 },
+    { san: 'Qh4#', white: false, score: -100.01, mate: -1, depth: 5, seconds: 0.1, clock: 9.7 },
+  ]);
+  // 60+1: the increment is added after each move.
+  assert.deepStrictEqual(m.games[2].plies.map((p) => p.clock), [59, 60]);
+
+  const x = readMatch(fixture('xboard.pgn'));
+  assert.deepStrictEqual(pick(x.games[0].plies, ['score', 'mate', 'seconds', 'clock']).slice(4, 9), [
+    { score: 0.5, mate: 0, seconds: null, clock: 20 },
+    { score: 0.17, mate: 0, seconds: 0.4, clock: 18.3 },
+    { score: 1.2, mate: 0, seconds: 0.3, clock: 19.7 },
+    { score: 1000.02, mate: 1, seconds: null, clock: 18.3 }, // Black's -1000.02: mated
+    { score: 100.03, mate: 1, seconds: 1.2, clock: 18.5 },
+  ]);
+  // "+M3" by White and "-#2" by Black are both mates for White.
+  assert.deepStrictEqual(x.games[1].plies.slice(2, 4).map((p) => [p.score, p.mate]), [[null, 1], [null, 1]]);
+  // Their distances: xboard's 1000.02 (100000 + 2), ours at depth 8, "+M3", "-#2".
+  assert.deepStrictEqual([...x.games[0].plies.slice(7, 9), ...x.games[1].plies.slice(2, 4)].map((p) => p.mateIn), [2, 3, 3, 2]);
+});
+
+test('endings by kind, openings and links to the logs', () => {
+  const m = readMatch(fixture('referee.pgn'));
+  const x = readMatch(fixture('xboard.pgn'));
+  assert.deepStrictEqual([...m.games, ...x.games].map((g) => g.termination),
+    ['mate', 'adjudication', 'crash', 'time', 'repetition']);
+  assert.deepStrictEqual(m.games[1].opening, { moves: '1. e4 e5 2. Nf3 Nc6 3. Bb5 a6', eco: 'C70', name: 'Ruy Lopez: Morphy Defense' });
+  assert.strictEqual(x.games[0].opening.eco, 'B00');
+
+  inTempDir((dir) => {
+    fs.copyFileSync(fixture('referee.pgn'), path.join(dir, 'm.pgn'));
+    fs.writeFileSync(path.join(dir, 'm.log'), '5 #referee: game 1: a (white) vs b (black)\n6 >white: new\n9 #referee: game 2: b (white) vs a (black)\n');
+    fs.writeFileSync(path.join(dir, 'xboard-debug.txt'), 'Version: xboard\nNew game (1): a-b (w)\n');
+    assert.deepStrictEqual(readMatch(path.join(dir, 'm.pgn')).logs, [
+      { file: path.join(dir, 'm.log'), rounds: { 1: 1, 2: 3 } },
+      { file: path.join(dir, 'xboard-debug.txt'), rounds: { 1: 2 } },
+    ]);
+  });
+});
+
+test('bad input gives a report that lists what could not be read', () => {
+  const m = readMatch(fixture('bad.pgn'));
+  assert.deepStrictEqual(m.games.map((g) => [g.result, g.termination, g.plies.length, g.reason]), [
+    ['1-0', 'mate', 7, ''],
+    ['*', 'unfinished', 0, ''],
+    ['0-1', 'other', 2, ''],
+    ['1/2-1/2', 'other', 3, ''],
+  ]);
+  const problems = m.games.map((g) => g.problems.join('; '));
+  assert.match(problems[0], /unreadable tag line: \[Broken tag/);
+  assert.match(problems[0], /no move carries a score comment/);
+  assert.match(problems[1], /no moves/);
+  assert.match(problems[2], /move Ke3 at ply 3 does not replay/);
+  assert.match(problems[3], /comment is not closed.*no result/);
+
+  const s = summarize(m.games);
+  assert.deepStrictEqual(s.engines.map((e) => [e.name, e.wins, e.draws, e.losses]), [['A', 2, 1, 0], ['B', 0, 1, 2]]);
+  assert.strictEqual(s.unfinished, 1);
+  const html = drawReport(m, s, path.join(__dirname, 'report.html'));
+  assert.doesNotMatch(html, /NaN|undefined|Infinity/);
+  assert.match(html, /Could not be read/);
+  assert.strictEqual((html.match(/<section class="game"/g) || []).length, 4);
+
+  for (const text of ['', 'not a pgn at all {', '[White "A"]']) {
+    inTempDir((dir) => {
+      fs.writeFileSync(path.join(dir, 'x.pgn'), text);
+      const odd = readMatch(path.join(dir, 'x.pgn'));
+      assert.doesNotMatch(drawReport(odd, summarize(odd.games), path.join(dir, 'r.html')), /NaN|undefined/);
+    });
+  }
+  assert.match(readMatch('/nonexistent/x.pgn').problems.join(' '), /cannot read/);
+});

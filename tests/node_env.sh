@@ -1,0 +1,20 @@
+# Sourced by the script tests of the JavaScript rooms with their arguments
+# BUILD_DIR and SOURCE_DIR: sets build and src, and skips the test (status
+# 77) when node or the workspace's npm packages are missing.
+build="$(cd "${1:-build}" && pwd)"
+src="$(cd "${2:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
+if ! command -v node >/dev/null || [ ! -f "$src/node_modules/.package-lock.json" ]; then
+  echo "SKIPPED: node or the workspace's npm packages are missing (source tools/deps.sh; install_node_deps)"
+  exit 77
+fi
+
+# Skips the test (77) when there is no Chromium; exports CHROMIUM, the
+# program the browser tests start.
+need_chromium() {
+  CHROMIUM="${CHROMIUM:-$(command -v chromium || echo /usr/bin/chromium)}"
+  if [ ! -x "$CHROMIUM" ]; then
+    echo "SKIPPED: no Chromium at $CHROMIUM (apt-get install chromium)"
+    exit 77
+  fi
+  export CHROMIUM
+}

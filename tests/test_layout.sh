@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The JavaScript rooms use each other only by package name: no file requires
+# or imports a path inside another room's folder, through node_modules, or a
+# computed path (tests/check_layout.js).  Checked on a small tree with one
+# fault of each kind, then on the source tree.  Skipped (77) without node.
+#   bash tests/test_layout.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
+if ! command -v node >/dev/null; then
+  echo "SKIPPED: node is not installed (source tools/deps.sh; install_deps)"
+  exit 77
+fi
+check="$src/tests/check_layout.js"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/a/test" "$work/b" "$work/tests"
+echo '{ "workspaces": ["a", "b"] }' >"$work/package.json"
+cat >"$work/a/x.js" <<'JS'
+const ok = require('./test/t.js');
+const named = require('@scope/b/y');
+const bad = require('../b/y.js');
+JS
+echo "const { y } = require.resolve('../../b/y'); import z from '../../a/x.js';" >"$work/a/test/t.js"
+echo "import { x } from '../a/x.js'; const c = require(path.join(dir, 'y'));" >"$work/tests/outside.mjs"
+echo "const d = require('b/node_modules/chess.js');" >"$work/b/y.js"
+want='a/test/t.js:1: ../../b/y reaches into b/
+a/x.js:3: ../b/y.js reaches into b/
+b/y.js:1: b/node_modules/chess.js goes through node_modules
+tests/outside.mjs:1: require of a computed path
+tests/outside.mjs:1: ../a/x.js reaches into a/'
+fails=0
+got=$(node "$check" "$work" | sort)
+if [ "$got" != "$(sort <<<"$want")" ]; then
+  echo "FAIL: the checker on the fixture tree printed:"; echo "$got"; fails=1
+fi
+node "$check" "$work" >/dev/null && { echo "FAIL: the checker exits 0 on faults"; fails=1; }
+node "$check" "$src" || { echo "FAIL: the source tree has the faults above"; fails=1; }
+[ $fails -eq 0 ] && echo "layout test passed"
+exit $fails
