@@ -12,6 +12,7 @@ const { Chess } = require('chess.js');
 const { Engine, Events, levelCommand, waitFeatures } = require('./engine');
 const { ruleEnding } = require('./rules');
 const { Progress } = require('./progress.js');
+const { parseTimeControl, pgnTimeControl } = require('./timecontrol');
 
 const USAGE = `usage: match.js --first CMD --second CMD [options]
   --first CMD, --second CMD   engine command lines (run by /bin/sh)
@@ -90,7 +91,11 @@ function parseArgs(argv) {
   for (const f of [...o.files1, ...o.files2]) {
     if (!fs.existsSync(f)) die(`no such file: ${f}`);
   }
-  o.clock = parseTimeControl(o.tc);
+  try {
+    o.clock = parseTimeControl(o.tc);
+  } catch (e) {
+    die(e.message);
+  }
   if (o.pgn && !o.log) o.log = o.pgn.replace(/\.pgn$/, '') + '.log';
   return o;
 }
@@ -98,34 +103,6 @@ function parseArgs(argv) {
 function die(msg) {
   console.error(`match.js: ${msg}\n${USAGE}`);
   process.exit(2);
-}
-
-// Seconds from "90", "1.5" or "1:30".
-function parseSeconds(text) {
-  const m = /^(?:(\d+):)?(\d+(?:\.\d+)?)$/.exec(text);
-  if (!m) return NaN;
-  return (m[1] ? Number(m[1]) * 60 : 0) + Number(m[2]);
-}
-
-// "40/60" -> 40 moves in 60 s, repeating; "60+0.5" -> 60 s and 0.5 s a move.
-function parseTimeControl(spec) {
-  let m = /^(\d+)\/([\d.:]+)$/.exec(spec);
-  if (m) {
-    const tc = { moves: Number(m[1]), baseMs: parseSeconds(m[2]) * 1000, incMs: 0 };
-    if (tc.moves > 0 && tc.baseMs > 0) return tc;
-  }
-  m = /^([\d.:]+)(?:\+([\d.]+))?$/.exec(spec);
-  if (m) {
-    const tc = { moves: 0, baseMs: parseSeconds(m[1]) * 1000, incMs: Number(m[2] || 0) * 1000 };
-    if (tc.baseMs > 0 && Number.isFinite(tc.incMs)) return tc;
-  }
-  die(`bad time control ${spec}`);
-}
-
-// The PGN TimeControl tag.
-function pgnTimeControl(tc) {
-  const base = tc.baseMs / 1000;
-  return tc.moves ? `${tc.moves}/${base}` : tc.incMs ? `${base}+${tc.incMs / 1000}` : `${base}`;
 }
 
 const t0 = Date.now();
