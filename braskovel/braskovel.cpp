@@ -1,5 +1,6 @@
 #include "braskovel/braskovel.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -164,13 +165,13 @@ struct Root {
   }
 };
 
-// Legal moves of the side to move into ru (at most ROOT_CAPACITY):
-// captures then quiet moves, each in generation order, each made, kept
-// when the own king is not attacked, and unmade.  The surplus is dropped
-// only after that test, so a side with a legal move always has one here.
-// Returns their number.
+// Legal moves of the side to move into ru (at most `most`): captures then
+// quiet moves, each in generation order, each made, kept when the own king
+// is not attacked, and unmade.  The surplus is dropped only after that
+// test, so a side with a legal move always has one here.  Returns their
+// number.
 template <bool W>
-int legal_root_moves(RUCH* ru) {
+int legal_root_moves(RUCH* ru, int most) {
   RUCH all[MOST_MOVES];
   const int n = every_move(Root<W>::own(), W ? ILB : ILC, all,
                            [](const s8 (*one)[2], RUCH* ciche, RUCH* bicia, int* ilb) {
@@ -178,7 +179,7 @@ int legal_root_moves(RUCH* ru) {
                              else return SUPERRUCHYC(PL, one, ciche, bicia, WYJ, ilb);
                            });
   int a = 0;
-  for (int k = 0; k < n && a < ROOT_CAPACITY; ++k) {
+  for (int k = 0; k < n && a < most; ++k) {
     const RUCH m = all[k];
     s8 zap[ZAP_SIZE];
     Root<W>::make(zap, m);
@@ -308,7 +309,7 @@ bool ruchkomputer(char* ruchkomputera) {
   arm_guard(W ? TB : TC);
   long t = 0;
   RUCH ru[ROOT_CAPACITY];
-  const int a = legal_root_moves<W>(ru);
+  const int a = legal_root_moves<W>(ru, ROOT_CAPACITY);
   // No legal move: the game is over, and the result is said instead of a move.
   if (a == 0) {
     if constexpr (W) std::printf(ODBICIAC(PL, BP[KROLB][1]) ? "0-1 {Black mates}\n" : "1/2-1/2 {Stalemate}\n");
@@ -351,6 +352,17 @@ bool ruchkomputer(char* ruchkomputera) {
 
 bool ruchkomputerbiale(char* ruchkomputera) { return ruchkomputer<true>(ruchkomputera); }
 bool ruchkomputerczarne(char* ruchkomputera) { return ruchkomputer<false>(ruchkomputera); }
+
+namespace {
+
+// True when m is one of the legal moves of White (white) or Black here.
+bool in_legal_list(RUCH m, bool white) {
+  RUCH all[MOST_MOVES];
+  const int n = white ? legal_root_moves<true>(all, MOST_MOVES) : legal_root_moves<false>(all, MOST_MOVES);
+  return std::find(all, all + n, m) != all + n;
+}
+
+}  // namespace
 
 // ---- Command loop --------------------------------------------------------
 
@@ -403,22 +415,26 @@ bool acceptable(const char* line, int length, bool white) {
   return plausible_user_move(square_of_text(line[9], line[10]), square_of_text(line[11], line[12]), white);
 }
 
-// "usermove": applies the user's move, records it, and lets the engine
-// answer.  A move that cannot be one of the user's, or comes while the
-// engine is to move, is refused unchanged.
-void usermove(const char* line, int length) {
-  const bool white = biale == USER;
-  if (!users_turn() || !acceptable(line, length, white)) {
-    const std::size_t text_length = std::strlen(line);
-    std::size_t end = text_length < 9 ? text_length : 9;
-    const std::size_t start = end;
-    while (end < text_length && line[end] != '\n' && line[end] != '\r') ++end;
-    std::printf("Illegal move: %.*s\n", static_cast<int>(end - start), line + start);
-    return;
-  }
+// The rest of a usermove line after "usermove ", without its line end.
+void print_illegal(const char* line) {
+  const std::size_t text_length = std::strlen(line);
+  std::size_t end = text_length < 9 ? text_length : 9;
+  const std::size_t start = end;
+  while (end < text_length && line[end] != '\n' && line[end] != '\r') ++end;
+  std::printf("Illegal move: %.*s\n", static_cast<int>(end - start), line + start);
+}
+
+// The user's move from..to as a move of its side's list, looked up after
+// the refresh between moves: the king's two-square text is castling while
+// the right is there.  Returns nr -1 when it is none of the side's legal
+// moves; the piece values are then put back as they were, since the next
+// phase routine reads them from the last refresh, and a refused move
+// leaves the game as it found it.
+RUCH legal_user_move(s8 from, s8 to, bool white) {
+  int wart[22];
+  std::memcpy(wart, WART, sizeof wart);
   wstawstan();
   skroctablice();
-  const s8 from = square_of_text(line[9], line[10]), to = square_of_text(line[11], line[12]);
   const s8 rights = white ? WYJ[0] : WYJ[1];
   const s8 king_home = white ? 15 : 85;
   const s8(*list)[2] = white ? BP : CP;
@@ -430,8 +446,24 @@ void usermove(const char* line, int length) {
     m = RUCH{index_on(list, count, static_cast<s8>(king_home - 4)), QUEEN_SIDE};
   else
     m = RUCH{index_on(list, count, from), to};
-  if (m.nr < 0) {  // a piece the lists could not hold
-    std::printf("Illegal move: %c%c%c%c\n", line[9], line[10], line[11], line[12]);
+  if (m.nr >= 0 && in_legal_list(m, white)) return m;
+  std::memcpy(WART, wart, sizeof WART);
+  return RUCH{-1, 0};
+}
+
+// "usermove": applies the user's move, records it, and lets the engine
+// answer.  A move that is none of the user's legal moves, or comes while
+// the engine is to move, is refused unchanged.
+void usermove(const char* line, int length) {
+  const bool white = biale == USER;
+  if (!users_turn() || !acceptable(line, length, white)) {
+    print_illegal(line);
+    return;
+  }
+  const s8 to = square_of_text(line[11], line[12]);
+  const RUCH m = legal_user_move(square_of_text(line[9], line[10]), to, white);
+  if (m.nr < 0) {
+    print_illegal(line);
     return;
   }
   s8 zap[ZAP_SIZE];

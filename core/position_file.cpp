@@ -70,18 +70,35 @@ const char* impossible_kings(const s8* squares, bool white_to_move) {
   return nullptr;
 }
 
-// Parses the 64 squares and four numbers; on failure returns the reason.
-const char* parse(const char* data, std::size_t size, bool white_to_move, Parsed& p) {
+// Number (from 1) of the line holding data[pos], or of the line after the
+// last when pos is the end.
+int line_at(const char* data, std::size_t pos) {
+  int line = 1;
+  for (std::size_t i = 0; i < pos; ++i) line += data[i] == '\n';
+  return line;
+}
+
+// Parses the 64 squares and four numbers; on failure returns the reason,
+// and when the squares or numbers ran out, the line it could not read.
+const char* parse(const char* data, std::size_t size, bool white_to_move, Parsed& p, int& line) {
   std::size_t pos = 0;
   int k = 0;
   while (k < 64) {
-    if (pos >= size) return "fewer than 64 squares";
+    if (pos >= size) {
+      line = line_at(data, pos);
+      return "fewer than 64 squares";
+    }
     const char c = data[pos++];
     if (c == '\n') continue;
+    if (c == '\r' && pos < size && data[pos] == '\n') continue;  // a line end saved on Windows
     p.squares[k++] = piece_of_letter(c);
   }
-  for (int i = 0; i < 4; ++i)
-    if (!read_number(data, size, pos, p.wyj[i])) return "fewer than four numbers after the squares";
+  for (int i = 0; i < 4; ++i) {
+    if (!read_number(data, size, pos, p.wyj[i])) {
+      line = line_at(data, pos);
+      return "fewer than four numbers after the squares";
+    }
+  }
   int white = 0, black = 0, white_kings = 0, black_kings = 0;
   for (s8 code : p.squares) {
     white += is_white_piece(code);
@@ -118,11 +135,13 @@ void clear_impossible_en_passant() {
 }
 
 // Both loaders: the checks, then the position onto PL and WYJ.
-bool load_checked(const char* data, std::size_t size, bool white_to_move, const char** error) {
+bool load_checked(const char* data, std::size_t size, bool white_to_move, const char** error, int* line) {
   Parsed p;
-  const char* reason = parse(data, size, white_to_move, p);
+  int at = 0;
+  const char* reason = parse(data, size, white_to_move, p, at);
   if (reason != nullptr) {
     if (error != nullptr) *error = reason;
+    if (line != nullptr) *line = at;
     return false;
   }
   for (int k = 0; k < 64; ++k) PL[TAB[k]] = p.squares[k];
@@ -133,16 +152,17 @@ bool load_checked(const char* data, std::size_t size, bool white_to_move, const 
 
 }  // namespace
 
-bool load_from_buffer(const char* data, std::size_t size, const char** error) {
-  return load_checked(data, size, true, error);
+bool load_from_buffer(const char* data, std::size_t size, const char** error, int* line) {
+  return load_checked(data, size, true, error, line);
 }
 
 bool load_board_from_buffer(const char* data, std::size_t size, const char** error) {
-  return load_checked(data, size, false, error);
+  return load_checked(data, size, false, error, nullptr);
 }
 
 bool load(const char* file_name) {
   const char* reason = "cannot be opened";
+  int line = 0;
   std::FILE* file = std::fopen(file_name, "r");
   if (file != nullptr) {
     std::string data;
@@ -150,9 +170,10 @@ bool load(const char* file_name) {
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.append(chunk, got);
     std::fclose(file);
-    if (load_from_buffer(data.data(), data.size(), &reason)) return true;
+    if (load_from_buffer(data.data(), data.size(), &reason, &line)) return true;
   }
-  std::fprintf(stderr, "%s: %s; using the standard initial position\n", file_name, reason);
+  if (line > 0) std::fprintf(stderr, "%s: line %d: %s; using the standard initial position\n", file_name, line, reason);
+  else std::fprintf(stderr, "%s: %s; using the standard initial position\n", file_name, reason);
   set_initial_position();
   return false;
 }

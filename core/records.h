@@ -12,6 +12,9 @@ constexpr int LINE_CAPACITY = 256;
 // dropped.  Returns the number of bytes stored, or -1 at end of input.
 int read_line(std::FILE* in, char line[LINE_CAPACITY]);
 
+// A log file that cannot be opened or written is told once on stderr, the
+// first time that happens, and the engine plays on without it.
+
 // Opens "zapiswinbord.txt" for writing (truncated); null when it cannot be
 // created, and logging is then skipped.
 std::FILE* open_command_log();

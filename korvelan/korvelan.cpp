@@ -1,5 +1,6 @@
 #include "korvelan/korvelan.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -178,9 +179,9 @@ s8 adjusted_depth(int n, long t, long clock) {
 
 // Legal moves of White: captures then quiet moves in generation order, each
 // kept when Black's map after it leaves the White king unattacked.  Returns
-// the count (at most ROOT_MOVES: the surplus is dropped only after the test,
-// so a side with a legal move always has one here); sets in_check.
-int legal_moves_b(RUCH* ru, bool& in_check) {
+// the count (at most `most`: the surplus is dropped only after the test, so
+// a side with a legal move always has one here); sets in_check.
+int legal_moves_b(RUCH* ru, int most, bool& in_check) {
   s8 si[100];
   SIATKAC(PL, si, CP);
   in_check = si[BP[KROLB][1]] != 0;
@@ -193,7 +194,7 @@ int legal_moves_b(RUCH* ru, bool& in_check) {
   });
   int a = 0;
   s8 zap[FULL_RECORD];
-  for (int i = 0; i < n && a < ROOT_MOVES; ++i) {
+  for (int i = 0; i < n && a < most; ++i) {
     const RUCH m = all[i];
     ZROBRUCHB(zap, m.nr, m.napole);
     SIATKAC(PL, si, CP);
@@ -203,7 +204,7 @@ int legal_moves_b(RUCH* ru, bool& in_check) {
   return a;
 }
 
-int legal_moves_c(RUCH* ru, bool& in_check) {
+int legal_moves_c(RUCH* ru, int most, bool& in_check) {
   s8 si[100];
   SIATKAB(PL, si, BP);
   in_check = si[CP[KROLC][1]] != 0;
@@ -216,7 +217,7 @@ int legal_moves_c(RUCH* ru, bool& in_check) {
   });
   int a = 0;
   s8 zap[FULL_RECORD];
-  for (int i = 0; i < n && a < ROOT_MOVES; ++i) {
+  for (int i = 0; i < n && a < most; ++i) {
     const RUCH m = all[i];
     ZROBRUCHC(zap, m.nr, m.napole);
     SIATKAB(PL, si, BP);
@@ -330,7 +331,7 @@ bool ruchkomputerbiale(char* ruchkomputera) {
 
   RUCH ru[ROOT_MOVES];
   bool in_check = false;
-  const int a = legal_moves_b(ru, in_check);
+  const int a = legal_moves_b(ru, ROOT_MOVES, in_check);
   if (a == 0) {
     print_result(in_check, true);
     disarm_guard();
@@ -424,7 +425,7 @@ bool ruchkomputerczarne(char* ruchkomputera) {
 
   RUCH ru[ROOT_MOVES];
   bool in_check = false;
-  const int a = legal_moves_c(ru, in_check);
+  const int a = legal_moves_c(ru, ROOT_MOVES, in_check);
   if (a == 0) {
     print_result(in_check, false);
     disarm_guard();
@@ -567,65 +568,92 @@ void between_moves() {
   skroctablice();
 }
 
+// Set when the engine had no move to play (mate or stalemate): the game is
+// over until "new", and the opponent's moves are refused.
+bool game_over = false;
+
 // The engine's move as White or Black, printed with a promotion letter
 // when a pawn reached the last rank; nothing when the engine had no move
-// (the move choice printed the result instead).
-void engine_move(bool white) { play_engine_move(white ? ruchkomputerbiale : ruchkomputerczarne); }
+// (the move choice printed the result instead, and the game is over).
+void engine_move(bool white) {
+  if (!play_engine_move(white ? ruchkomputerbiale : ruchkomputerczarne)) game_over = true;
+}
 
-// The opponent's White move, then the engine's Black reply.
-void opponent_white_move(const UserMove& um) {
-  const bool was_pawn = PL[um.from] == W_PAWN;
+// True when m is one of the legal moves of White (white) or Black here.
+bool in_legal_list(RUCH m, bool white) {
+  RUCH all[MOST_MOVES];
+  bool in_check = false;
+  const int n = white ? legal_moves_b(all, MOST_MOVES, in_check) : legal_moves_c(all, MOST_MOVES, in_check);
+  return std::find(all, all + n, m) != all + n;
+}
+
+// The opponent's move from..to as a move of its side's list, looked up
+// after the rebuild between moves: the king's two-square text is castling
+// while the right is there.  Returns nr -1 when it is none of the side's
+// legal moves; the piece values are then put back as they were, since the
+// next phase reading takes them from the last rebuild, and a refused move
+// leaves the game as it found it.
+RUCH legal_user_move(s8 from, s8 to, bool white) {
+  int wart[22];
+  std::memcpy(wart, WART, sizeof wart);
   between_moves();
-  s8 from = um.from, to = um.to;
-  if (from == 15 && to == 17 && (WYJ[0] & 1)) from = 18, to = KING_SIDE;
-  else if (from == 15 && to == 13 && (WYJ[0] & 2)) from = 11, to = QUEEN_SIDE;
-  OSTRUCHB[0] = from;
-  OSTRUCHB[1] = to;
-  const int i = find_piece(BP, ILB, from);
-  if (i < 0) return;  // cannot happen after the checks; never index the list with it
+  const s8 king = white ? 15 : 85;
+  const s8 rights = white ? WYJ[0] : WYJ[1];
+  if (from == king && to == king + 2 && (rights & 1)) from = static_cast<s8>(king + 3), to = KING_SIDE;
+  else if (from == king && to == king - 2 && (rights & 2)) from = static_cast<s8>(king - 4), to = QUEEN_SIDE;
+  const RUCH m{static_cast<s8>(white ? find_piece(BP, ILB, from) : find_piece(CP, ILC, from)), to};
+  if (m.nr >= 0 && in_legal_list(m, white)) return m;
+  std::memcpy(WART, wart, sizeof WART);
+  return RUCH{-1, 0};
+}
+
+// The opponent's White move, then the engine's Black reply.  False, with
+// nothing changed, when the move is not one of White's legal moves.
+bool opponent_white_move(const UserMove& um) {
+  const bool was_pawn = PL[um.from] == W_PAWN;
+  const RUCH m = legal_user_move(um.from, um.to, true);
+  if (m.nr < 0) return false;
+  OSTRUCHB[0] = BP[m.nr][1];
+  OSTRUCHB[1] = m.napole;
   s8 z[FULL_RECORD];
-  ZROBRUCHB(z, static_cast<s8>(i), to);
-  if (was_pawn && to >= 81) set_promotion(BP, i, to, um.promotion);
+  ZROBRUCHB(z, m.nr, m.napole);
+  if (was_pawn && m.napole >= 81) set_promotion(BP, m.nr, m.napole, um.promotion);
   record("%c%c%c%c ", um.text[0], um.text[1], um.text[2], um.text[3]);
   store_history(R, 1);
   between_moves();
   engine_move(false);
   ++R;
   store_history(R, 0);
+  return true;
 }
 
 // The opponent's Black move, then the engine's White reply.
-void opponent_black_move(const UserMove& um) {
+bool opponent_black_move(const UserMove& um) {
   const bool was_pawn = PL[um.from] == B_PAWN;
-  between_moves();
-  s8 from = um.from, to = um.to;
-  if (from == 85 && to == 87 && (WYJ[1] & 1)) from = 88, to = KING_SIDE;
-  else if (from == 85 && to == 83 && (WYJ[1] & 2)) from = 81, to = QUEEN_SIDE;
-  OSTRUCHC[0] = from;
-  OSTRUCHC[1] = to;
-  const int i = find_piece(CP, ILC, from);
-  if (i < 0) return;  // cannot happen after the checks; never index the list with it
+  const RUCH m = legal_user_move(um.from, um.to, false);
+  if (m.nr < 0) return false;
+  OSTRUCHC[0] = CP[m.nr][1];
+  OSTRUCHC[1] = m.napole;
   s8 z[FULL_RECORD];
-  ZROBRUCHC(z, static_cast<s8>(i), to);
-  if (was_pawn && to >= 11 && to <= 18) set_promotion(CP, i, to, um.promotion);
+  ZROBRUCHC(z, m.nr, m.napole);
+  if (was_pawn && m.napole >= 11 && m.napole <= 18) set_promotion(CP, m.nr, m.napole, um.promotion);
   record(" %c%c%c%c \n", um.text[0], um.text[1], um.text[2], um.text[3]);
   ++R;
   store_history(R, 0);
   between_moves();
   engine_move(true);
   store_history(R, 1);
+  return true;
 }
 
-// A usermove line: checked first, so that a move the opponent cannot have
-// made is answered "Illegal move" and changes nothing.
+// A usermove line: a move the opponent cannot make here, or any move once
+// the game is over, is answered "Illegal move" and changes nothing.
 void user_move(const char* line, int length, bool white) {
   UserMove um;
-  if (!parse_user_move(line, length, &um) || !plausible_user_move(um.from, um.to, white)) {
-    print_illegal(line, length);
-    return;
-  }
-  if (white) opponent_white_move(um);
-  else opponent_black_move(um);
+  const bool made = !game_over && parse_user_move(line, length, &um) &&
+                    plausible_user_move(um.from, um.to, white) &&
+                    (white ? opponent_white_move(um) : opponent_black_move(um));
+  if (!made) print_illegal(line, length);
 }
 
 // Start-up: tables, position, lists and phases; returns the command log.
@@ -650,6 +678,7 @@ std::FILE* start_up() {
 
 int run() {
   std::FILE* zapiswinbord = start_up();
+  game_over = false;
   char biale = UNSET, czarne = UNSET;
   // "time" is the engine's own clock: the last value since "new" goes to
   // the colour that "white" or "black" gives the engine afterwards, since
@@ -674,6 +703,7 @@ int run() {
       R = 0;
       store_history(0, 0);
       own_clock = NO_CLOCK;
+      game_over = false;
     } else if (std::strcmp(command, "white") == 0) {
       biale = ENGINE;
       czarne = OPPONENT;

@@ -33,6 +33,8 @@ struct Result {
 struct Options {
   // Files put into the working directory before the start: name -> contents.
   std::map<std::string, std::string> files;
+  // Symbolic links put there as well: name -> target (such as /dev/full).
+  std::map<std::string, std::string> links;
   // Keep stdin open after the input has been written, until the engine
   // exits by itself (to show that a command, not the end of input, ended it).
   bool hold_stdin_open = false;
@@ -79,6 +81,8 @@ inline Result run(const std::string& binary, const std::string& input, const Opt
   if (mkdtemp(dir_template) == nullptr) return result;
   const std::string dir = dir_template;
   for (const auto& [name, contents] : options.files) write_file(dir + "/" + name, contents);
+  for (const auto& [name, target] : options.links)
+    if (symlink(target.c_str(), (dir + "/" + name).c_str()) != 0) return result;
 
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
@@ -158,8 +162,11 @@ inline Result run(const std::string& binary, const std::string& input, const Opt
     while (dirent* e = readdir(d)) {
       const std::string name = e->d_name;
       if (name == "." || name == "..") continue;
-      result.files[name] = read_file(dir + "/" + name);
-      std::remove((dir + "/" + name).c_str());
+      const std::string path = dir + "/" + name;
+      struct stat st{};
+      // Only plain files are read back; a link is removed, not followed.
+      if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) result.files[name] = read_file(path);
+      std::remove(path.c_str());
     }
     closedir(d);
   }

@@ -148,12 +148,13 @@ TEST(BraskovelProtocol, UserCastlesPromotesAndTakesBack) {
                                kBlackShuttles);
   EXPECT_EQ(q.out, kFeatures + "move a8a7\nmove a7a8\nIllegal move: e1e2\n");
 
-  // Without the right e1g1 is a king step: the rook stays on h1.
+  // Without the right e1g1 is no move of the king's: refused, and the rook
+  // stays on h1.
   std::string no_rights = kBlackShuttles;
   no_rights.replace(no_rights.size() - 8, 8, "0 0 0 0\n");
   const Session k = run_engine("new\nusermove e1g1\nusermove f1f5\nusermove h1h5\nquit\n",
                                no_rights);
-  EXPECT_EQ(k.out, kFeatures + "move a8a7\nIllegal move: f1f5\nmove a7a8\n");
+  EXPECT_EQ(k.out, kFeatures + "Illegal move: e1g1\nIllegal move: f1f5\nmove a8a7\n");
 }
 
 // "remove" at ply 0 and 1 keeps the ply and copies back its own board; the

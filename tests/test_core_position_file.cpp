@@ -56,7 +56,10 @@ TEST(PositionFile, LayoutsGiveTheSameBoard) {
   std::string odd_split = one_line.substr(0, 64);
   for (int cut : {61, 40, 15, 10, 10, 3}) odd_split.insert(cut, "\n");
   odd_split += "\n3\n3\n  0\t0\n";
-  for (const std::string& text : {kInitialRows + "3 3 0 0\n", one_line, odd_split}) {
+  // Saved on Windows: every line ends in a carriage return and a newline.
+  std::string windows;
+  for (char c : kInitialRows + "3 3 0 0\n") windows += c == '\n' ? "\r\n" : std::string(1, c);
+  for (const std::string& text : {kInitialRows + "3 3 0 0\n", one_line, odd_split, windows}) {
     scramble();
     ASSERT_TRUE(load_text(text)) << text;
     EXPECT_TRUE(Snapshot::take() == expected) << text;
@@ -132,6 +135,28 @@ TEST(PositionFile, RefusedFilesLeaveThePositionAlone) {
   EXPECT_TRUE(load_board_from_buffer(check.data(), check.size(), nullptr));
 }
 
+// Where the squares or the numbers run out, the refusal names the line the
+// reader could not read; the other reasons are about the whole position.
+TEST(PositionFile, RefusalsNameTheLineThatCouldNotBeRead) {
+  struct Case {
+    std::string text;
+    int line;
+  } cases[] = {
+      {"", 1},
+      {kInitialRows.substr(0, 40), 5},
+      {kInitialRows, 9},
+      {kInitialRows + "3 3\n\n0 x\n", 11},
+      {"wsghkgsw\r\npppppppp\r\n\r\n", 4},
+      {std::string(63, '.') + "K 0 0 0 0", 0},
+  };
+  for (const Case& c : cases) {
+    const char* error = nullptr;
+    int line = -1;
+    EXPECT_FALSE(load_from_buffer(c.text.data(), c.text.size(), &error, &line)) << c.text;
+    EXPECT_EQ(line, c.line) << c.text;
+  }
+}
+
 // Only an en-passant square that a pawn really just passed over is kept.
 TEST(PositionFile, ImpossibleEnPassantSquaresAreCleared) {
   // White pawn on e4 (after e2e4), Black pawn on d5 (after d7d5).
@@ -185,7 +210,7 @@ TEST_F(PositionFileOnDisk, BadOrMissingFileFallsBackWithOneLine) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(load(path.c_str()));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, path + (exists ? ": fewer than 64 squares" : ": cannot be opened") +
+    EXPECT_EQ(err, path + (exists ? ": line 1: fewer than 64 squares" : ": cannot be opened") +
                        "; using the standard initial position\n");
     EXPECT_TRUE(Snapshot::take() == expected);
   }

@@ -180,9 +180,9 @@ TEST(KorvelanProtocol, CapturingTheKingIsRefused) {
   EXPECT_EQ(without_thinking(r.out), kFeatures + "Illegal move: a1a8\nmove b2a1q\n");
 }
 
-// Castling texts become castling only while the rights allow it; the rook's
-// square afterwards shows which move was made (a move from an empty square
-// is refused).
+// Castling texts become castling only while the rights allow it, and
+// without the right they are refused; the rook's square afterwards shows
+// which move was made (a move from an empty square is refused).
 TEST(KorvelanProtocol, CastlingTexts) {
   const std::string white_rooks = "k.......\npp......\n" + std::string(40, '.') + "\nW...K..W\n";
   const std::string black_rooks = "w...k..w\n" + std::string(40, '.') + "\nPP......\nK.......\n";
@@ -194,13 +194,14 @@ TEST(KorvelanProtocol, CastlingTexts) {
       {white_rooks + "3 0 0 0", "new\nusermove e1g1\nusermove f1f5\n", "move\nmove\n"},
       {white_rooks + "1 0 0 0", "new\nusermove e1g1\nusermove h1h5\n", "move\nIllegal move: h1h5\n"},
       {white_rooks + "0 0 0 0", "new\nusermove e1g1\nusermove f1f5\nusermove h1h5\n",
-       "move\nIllegal move: f1f5\nmove\n"},
+       "Illegal move: e1g1\nIllegal move: f1f5\nmove\n"},
       {white_rooks + "3 0 0 0", "new\nusermove e1c1\nusermove d1d5\n", "move\nmove\n"},
       {white_rooks + "1 0 0 0", "new\nusermove e1c1\nusermove d1d5\nusermove a1a4\n",
-       "move\nIllegal move: d1d5\nmove\n"},
+       "Illegal move: e1c1\nIllegal move: d1d5\nmove\n"},
       {black_rooks + "0 3 0 0", "new\nwhite\nusermove e8g8\nusermove f8f5\n", "move\nmove\nmove\n"},
       {black_rooks + "0 3 0 0", "new\nwhite\nusermove e8c8\nusermove d8d5\n", "move\nmove\nmove\n"},
-      {black_rooks + "0 0 0 0", "new\nwhite\nusermove e8g8\nusermove f8f5\n", "move\nmove\nIllegal move: f8f5\n"},
+      {black_rooks + "0 0 0 0", "new\nwhite\nusermove e8g8\nusermove f8f5\n",
+       "move\nIllegal move: e8g8\nIllegal move: f8f5\n"},
   };
   for (const Case& c : cases) {
     auto r = session(std::string(c.input) + "quit\n", c.position);
@@ -261,6 +262,22 @@ TEST(KorvelanProtocol, MateAndStalemateGiveAResultLine) {
   }
 }
 
+// The text with every newline as a carriage return and a newline, as a
+// Windows editor saves it.
+std::string windows_line_ends(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? "\r\n" : std::string(1, c);
+  return out;
+}
+
+// A position file saved with Windows line ends is read as it stands.
+TEST(KorvelanProtocol, PositionFileWithWindowsLineEnds) {
+  const std::string mate = "......k.\n.....ppp\n" + std::string(40, '.') + "\nW.....K.\n0 0 0 0\n";
+  auto r = session("new\nusermove a1a8\nquit\n", windows_line_ends(mate));
+  expect_clean(r);
+  EXPECT_EQ(r.out, kFeatures + "1-0 {White mates}\n");
+}
+
 TEST(KorvelanProtocol, PositionFileFallback) {
   struct Case {
     const char* name;
@@ -268,7 +285,9 @@ TEST(KorvelanProtocol, PositionFileFallback) {
     const char* reason;
   } cases[] = {
       {"missing", "", "cannot be opened"},
-      {"short", "wsghkgsw\npppppppp\n", "fewer than 64 squares"},
+      {"short", "wsghkgsw\npppppppp\n", "line 3: fewer than 64 squares"},
+      {"a letter for a number", windows_line_ends(initial_file().substr(0, 72) + "3 3 O 0\n"),
+       "line 9: fewer than four numbers after the squares"},
       {"17 pieces", "wsghkgsw\npppppppp\np.......\n" + std::string(24, '.') + "\nPPPPPPPP\nWSGHKGSW\n3 3 0 0\n",
        "more than 16 Black pieces"},
       {"two kings", "wsghkgsw\npppppppp\n" + std::string(32, '.') + "\nPPPPPPPP\nWSGKKGSW\n3 3 0 0\n",

@@ -63,6 +63,13 @@ const EVERY_COMMAND =
   'result 1-0 {x}\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\nping 7\ndraw\nblack\nusermove e7e5\n' +
   'time 100\n';
 
+// The two lines an engine writes on stderr when neither log file can be
+// opened, for the system's reason given.
+function logsTold(reason) {
+  const line = (name) => `${name.replace('.', '\\.')}: cannot be opened \\(${reason}\\); playing on without it\n`;
+  return new RegExp(`^${line('zapiswinbord.txt')}${line('zapisparti.txt')}$`);
+}
+
 const A = { name: 'korvelan', style: 'a' };
 const B = { name: 'braskovel', style: 'b' };
 
@@ -87,10 +94,11 @@ for (const E of [A, B]) {
       files: { 'plansza1.txt': START_FILE }, prelude: EVERY_COMMAND + (E === A ? 'white\n' : 'white\ngo\n'),
       preludeMoves: 1 },
     { name: `${N} with directories in place of its log files`, engine: E, plies: 8,
-      files: { 'plansza1.txt': START_FILE }, dirs: ['zapiswinbord.txt', 'zapisparti.txt'], noRecord: true },
+      files: { 'plansza1.txt': START_FILE }, dirs: ['zapiswinbord.txt', 'zapisparti.txt'], noRecord: true,
+      stderr: logsTold('Is a directory') },
     // Root may write anyway: the case runs only for other users.
     { name: `${N} in a read-only working directory`, engine: E, plies: 8,
-      files: { 'plansza1.txt': START_FILE }, readOnly: true, noRecord: true },
+      files: { 'plansza1.txt': START_FILE }, readOnly: true, noRecord: true, stderr: logsTold('Permission denied') },
     { name: `${N} without plansza1.txt`, engine: E, plies: 8, files: {}, stderr: /plansza1\.txt/ },
     { name: `${N} with a short plansza1.txt`, engine: E, plies: 8, files: { 'plansza1.txt': 'wsghkgsw\nppp' },
       stderr: /plansza1\.txt/ },

@@ -29,7 +29,8 @@ function blackInCheck(board) {
 // The board of a FEN the engines' position file can hold, or the reason it
 // cannot: { board } (a chess.js board) or { error }.
 function checkFen(fen) {
-  const text = String(fen).trim();
+  if (typeof fen !== 'string') return { error: 'not a valid FEN: not a text' };
+  const text = fen.trim();
   const v = validateFen(text);
   if (!v.ok) return { error: `not a valid FEN: ${v.error}` };
   const board = new Chess(text);

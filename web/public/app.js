@@ -29,6 +29,7 @@ function say(text) { $('message').textContent = text || ''; }
 
 function connect() {
   socket = new WebSocket(`ws://${location.host}/ws`);
+  socket.onopen = joinAddressGame;
   socket.onmessage = (ev) => onMessage(JSON.parse(ev.data));
   socket.onclose = () => say('The connection to the server is closed; reload the page.');
 }
@@ -36,11 +37,23 @@ function connect() {
 function onMessage(m) {
   switch (m.type) {
     case 'hello': engines = m.engines; fillEngines(); break;
-    case 'state': showState(m); break;
+    case 'state': keepGameInAddress(m.game); showState(m); if (m.thinking) showThinking(m.thinking); break;
     case 'thinking': showThinking(m); break;
     case 'error': case 'busy': say(m.message); break;
     case 'pgn': download(m.text); break;
   }
+}
+
+// The page's address names its game (?game=ID): a reload or a second tab on
+// it joins the running game.
+const addressGame = () => new URLSearchParams(location.search).get('game');
+
+function joinAddressGame() {
+  if (addressGame()) send({ type: 'join', game: addressGame() });
+}
+
+function keepGameInAddress(id) {
+  if (id && addressGame() !== id) history.replaceState(null, '', `?game=${encodeURIComponent(id)}`);
 }
 
 function fillEngines() {

@@ -18,7 +18,8 @@ let server;
 let browser;
 
 test.before(async () => {
-  server = await startServer();
+  // A closed page's game waits this long for the page to come back.
+  server = await startServer({ graceMs: 3000 });
   browser = await launch();
 });
 test.after(async () => {
@@ -175,13 +176,38 @@ test('a promotion is chosen in the dialog and played as that piece', async () =>
   await page.close();
 });
 
-test('closing the page ends its game and the engine', async () => {
+test('a reload in the middle of a game goes on with it: moves, clocks and thinking', async () => {
+  const page = await openPage();
+  await startGame(page, { engine: 'braskovel', colour: 'white', tc: '1+0' });
+  await page.waitForSelector('#board[data-input="w"]');
+  await move(page, 'a2a3', 'white');
+  await waitPlies(page, 2);
+  const id = new URL(page.url()).searchParams.get('game');
+  const [moves, thinking] = [await text(page, 'moves'), await text(page, 'thinking')];
+  assert.match(thinking, /PV: \S+/);
+  await page.reload();
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.strictEqual(new URL(page.url()).searchParams.get('game'), id);
+  assert.deepStrictEqual([await text(page, 'moves'), await text(page, 'thinking'), await points(page)], [moves, thinking, 1]);
+  assert.ok(await page.$eval('#clock-white', (el) => el.classList.contains('running')), 'the person\'s clock does not run');
+  assert.notStrictEqual(await page.$eval('#clock-white .time', (el) => el.textContent), '1:00');
+  await move(page, 'h2h3', 'white');
+  await waitPlies(page, 4);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('a closed page\'s game ends after the grace period, and its PGN is still served', async () => {
   const page = await openPage();
   await startGame(page, { engine: 'korvelan', colour: 'white' });
   await page.waitForSelector('#board[data-input="w"]');
-  const games = server.running.size;
-  assert.ok(games >= 1);
+  const id = new URL(page.url()).searchParams.get('game');
+  const entry = server.games.get(id);
+  assert.ok(server.running.has(entry.game));
   await page.close();
-  for (let i = 0; i < 100 && server.running.size === games; i++) await new Promise((r) => setTimeout(r, 50));
-  assert.strictEqual(server.running.size, games - 1);
+  await entry.done;
+  assert.deepStrictEqual(entry.game.ending, { result: '*', reason: 'the page went away' });
+  const pgn = await (await fetch(`${server.url}game/${id}.pgn`)).text();
+  assert.match(pgn, /\[Result "\*"\]/);
+  assert.match(pgn, /\[Termination "the page went away"\]/);
 });

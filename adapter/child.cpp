@@ -1,0 +1,114 @@
+#include "adapter/child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "adapter/log.h"
+
+namespace adapter {
+
+bool Child::start() {
+  stop();
+  int to_child[2], from_child[2];
+  if (pipe(to_child) != 0) return false;
+  if (pipe(from_child) != 0) {
+    close(to_child[0]);
+    close(to_child[1]);
+    return false;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    dup2(to_child[0], 0);
+    dup2(from_child[1], 1);
+    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+    execl(binary_.c_str(), binary_.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  fcntl(to_child[1], F_SETFD, FD_CLOEXEC);
+  fcntl(from_child[0], F_SETFD, FD_CLOEXEC);
+  fcntl(from_child[0], F_SETFL, O_NONBLOCK);
+  pid_ = pid;
+  in_ = to_child[1];
+  out_ = from_child[0];
+  buffer_.clear();
+  log_line("note", "engine started: " + binary_);
+  return true;
+}
+
+void Child::send(const std::string& line) {
+  if (in_ < 0) return;
+  log_line(">engine", line);
+  const std::string data = line + "\n";
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t w = write(in_, data.data() + done, data.size() - done);
+    if (w > 0) {
+      done += static_cast<std::size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // the engine ended; its exit is seen on its output
+    }
+  }
+}
+
+bool Child::read_available() {
+  if (out_ < 0) return false;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t r = read(out_, chunk, sizeof chunk);
+    if (r > 0) {
+      buffer_.append(chunk, static_cast<std::size_t>(r));
+      continue;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    return r < 0 && errno == EAGAIN;
+  }
+}
+
+bool Child::next_line(std::string* line) {
+  const std::size_t end = buffer_.find('\n');
+  if (end == std::string::npos) return false;
+  *line = buffer_.substr(0, end);
+  buffer_.erase(0, end + 1);
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  log_line("engine>", *line);
+  return true;
+}
+
+void Child::reap(int grace_ms) {
+  int status = 0;
+  for (int waited = 0; waited <= grace_ms; waited += 10) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) return;
+    usleep(10000);
+  }
+  kill(pid_, SIGTERM);
+  for (int waited = 0; waited <= 200; waited += 10) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) return;
+    usleep(10000);
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, &status, 0);
+}
+
+void Child::stop(int grace_ms) {
+  if (pid_ <= 0) return;
+  send("quit");
+  close(in_);
+  reap(grace_ms);
+  close(out_);
+  log_line("note", "engine ended");
+  pid_ = -1;
+  in_ = out_ = -1;
+  buffer_.clear();
+}
+
+}  // namespace adapter

@@ -1,0 +1,43 @@
+// The engine as a child process: started in the adapter's working
+// directory with its standard input and output on pipes, read without
+// blocking, ended on request within a bounded time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace adapter {
+
+class Child {
+ public:
+  explicit Child(std::string binary) : binary_(std::move(binary)) {}
+  ~Child() { stop(); }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Starts the engine (ends a running one first).  False when it cannot be
+  // started.
+  bool start();
+  // Sends "quit", then ends the process: after grace_ms it is terminated,
+  // and killed if it still runs 200 ms later.
+  void stop(int grace_ms = 500);
+  bool running() const { return pid_ > 0; }
+  // The descriptor to poll for the engine's output, -1 when not running.
+  int output_fd() const { return out_; }
+  // Writes one line (a newline is added).
+  void send(const std::string& line);
+  // Reads what is available; complete lines can then be taken with
+  // next_line.  False when the engine closed its output (it ended).
+  bool read_available();
+  bool next_line(std::string* line);
+
+ private:
+  void reap(int grace_ms);
+  std::string binary_;
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  std::string buffer_;
+};
+
+}  // namespace adapter

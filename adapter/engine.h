@@ -1,0 +1,81 @@
+// Drives one engine process for the front ends: keeps track of the game
+// the engine has on its board, brings it to each position it is asked to
+// think on (a continuation by one move when it can, otherwise the position
+// file and "new", mirrored when Black is to move), reads its thinking and
+// its move, and stops it at once when asked, restarting the process when
+// the engine cannot listen.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "adapter/child.h"
+#include "adapter/rules.h"
+#include "adapter/thinking.h"
+
+namespace adapter {
+
+// What a search is asked for.
+struct Request {
+  Position position;             // to move: the engine
+  std::optional<Position> parent;  // the position before the last move, when known
+  Move last{};                   // the move from parent to position
+  long clock_cs = 0;             // the engine's clock for the "time" line
+  long other_cs = 0;             // the opponent's, for "otim"
+};
+
+class Engine {
+ public:
+  Engine(Kind kind, const std::string& binary);
+  Kind kind() const { return kind_; }
+  bool start() { return child_.start(); }
+  // Starts a search; a search still running is dropped first.
+  void think(const Request& r);
+  bool searching() const { return searching_; }
+  const Request& request() const { return request_; }
+  // The best move the engine has shown in its thinking so far, if any.
+  std::optional<Move> best_so_far() const;
+  // Ends the running search now: the best move shown so far is reported
+  // through on_move at once, and the process is restarted; without one, a
+  // fresh process plays the position on a clock of zero.
+  void hurry();
+  // Drops the running search without a result (restarting the process).
+  void drop();
+  // Ends the engine within a second.
+  void quit() { child_.stop(); }
+  int output_fd() const { return child_.output_fd(); }
+  // Reads the engine's output and reports its lines.
+  void on_output();
+
+  std::function<void(const Thought&)> on_thought;
+  std::function<void(Move)> on_move;
+  // The engine found no move (mate or stalemate on its board).
+  std::function<void()> on_no_move;
+
+ private:
+  void restart();
+  void new_game(const Request& r);
+  bool continue_game(const Request& r);
+  void handle_line(const std::string& line);
+  void send_clock(const Request& r);
+  void engine_move(const std::string& text);
+
+  Kind kind_;
+  Child child_;
+  // The engine's game: its board (engine colours) after the last move it
+  // was sent or made, whether the real game is mirrored onto it, and the
+  // colour the engine plays there.
+  bool in_game_ = false;
+  Position board_;
+  bool mirrored_ = false;
+  bool engine_white_ = true;
+
+  bool searching_ = false;
+  Request request_;
+  Thought last_thought_;
+  bool has_thought_ = false;
+  int retries_ = 0;
+};
+
+}  // namespace adapter

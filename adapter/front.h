@@ -1,0 +1,57 @@
+// What both protocol sides share: the line to the front end, the game the
+// front end has set up (a start position and the moves since), and the
+// interface the main loop drives.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "adapter/engine.h"
+#include "adapter/rules.h"
+
+namespace adapter {
+
+// Writes one line to the front end and logs it.
+void say(const std::string& line);
+
+// The names the engine goes by towards the front end.
+std::string engine_name(Kind kind);
+constexpr const char* ENGINE_AUTHOR = "the korvelan-braskovel developers";
+
+// A game as the front end sees it: a start position and the legal moves
+// played since; positions along it for take-backs.
+class Game {
+ public:
+  Game() { reset(initial_position()); }
+  void reset(const Position& start);
+  const Position& current() const { return positions_.back(); }
+  // The request for a search on the current position, with its parent when
+  // there is one.
+  Request request() const;
+  void play(Move m);
+  // Takes back one move; false when there is none.
+  bool undo();
+  int plies() const { return static_cast<int>(moves_.size()); }
+
+ private:
+  std::vector<Position> positions_;
+  std::vector<Move> moves_;
+};
+
+// One protocol side: fed the front end's lines, told of the time.
+class Front {
+ public:
+  virtual ~Front() = default;
+  virtual void line(const std::string& text) = 0;
+  // Called when the deadline() has passed.
+  virtual void timer() {}
+  // Seconds since start when timer() is due, or a negative value.
+  virtual double deadline() const { return -1; }
+  virtual bool finished() const = 0;
+};
+
+// Splits a line into words at blanks and tabs.
+std::vector<std::string> words(const std::string& text);
+
+}  // namespace adapter

@@ -1,0 +1,255 @@
+#include "adapter/uci.h"
+
+#include <cstdlib>
+
+#include "adapter/clocks.h"
+#include "adapter/log.h"
+
+namespace adapter {
+
+namespace {
+
+// Reads a whole non-negative decimal number; false for anything else.
+bool read_number(const std::string& text, long* value) {
+  if (text.empty() || text.size() > 12) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0') return false;
+  *value = v < 0 ? 0 : v;  // a clock already run out counts as empty
+  return true;
+}
+
+std::string score_text(const Thought& t) {
+  const int plies = mate_plies(t);
+  if (plies == 0) return "score cp " + std::to_string(t.score);
+  const int moves = (plies + 1) / 2;
+  return "score mate " + std::to_string(t.score > 0 ? moves : -moves);
+}
+
+class Uci : public Front {
+ public:
+  explicit Uci(Engine& engine) : engine_(engine) {
+    engine_.on_thought = [this](const Thought& t) { thought(t); };
+    engine_.on_move = [this](Move m) { engine_moved(m); };
+    engine_.on_no_move = [this] { answer(std::nullopt); };
+  }
+
+  void line(const std::string& text) override {
+    const std::vector<std::string> w = words(text);
+    if (w.empty()) return;
+    const std::string& c = w[0];
+    if (c == "uci") {
+      say("id name " + engine_name(engine_.kind()));
+      say(std::string("id author ") + ENGINE_AUTHOR);
+      say("uciok");
+    } else if (c == "isready") {
+      say("readyok");
+    } else if (c == "ucinewgame") {
+      end_search();
+      game_.reset(initial_position());
+      refused_.clear();
+    } else if (c == "position") {
+      position(w);
+    } else if (c == "go") {
+      go(w);
+    } else if (c == "stop") {
+      stop();
+    } else if (c == "ponderhit") {
+      infinite_ = false;
+      if (held_) answer(held_);
+    } else if (c == "quit") {
+      finished_ = true;
+    }
+    // Anything else (setoption, debug, register, unknown words) is ignored,
+    // as UCI asks.
+  }
+
+  double deadline() const override { return searching_ && deadline_ > 0 ? deadline_ : -1; }
+  void timer() override {
+    deadline_ = 0;
+    if (searching_ && !held_) engine_.hurry();
+  }
+  bool finished() const override { return finished_; }
+
+ private:
+  void error(const std::string& what) { say("info string Error: " + what); }
+
+  // A search ends without an answer (a new game, or a new search replacing it).
+  void end_search() {
+    engine_.drop();
+    searching_ = false;
+    held_.reset();
+  }
+
+  void position(const std::vector<std::string>& w) {
+    std::size_t i = 1;
+    Position start;
+    std::string why;
+    if (i < w.size() && w[i] == "startpos") {
+      start = initial_position();
+      ++i;
+    } else if (i < w.size() && w[i] == "fen") {
+      std::string fen;
+      for (++i; i < w.size() && w[i] != "moves"; ++i) fen += w[i] + " ";
+      if (!parse_fen(fen, start, &why)) {
+        if (why.find("more than 16") != std::string::npos) {
+          // A legal position that the engines' piece lists cannot hold.
+          refused_ = "position refused: " + why + "; the engines hold at most 16 pieces a side";
+          error(refused_);
+        } else {
+          error("malformed position (" + why + "): the position is unchanged");
+        }
+        return;
+      }
+    } else {
+      error("position needs startpos or fen: the position is unchanged");
+      return;
+    }
+    Game game;
+    game.reset(start);
+    if (i < w.size()) {
+      if (w[i] != "moves") {
+        error("position: unexpected '" + w[i] + "': the position is unchanged");
+        return;
+      }
+      for (++i; i < w.size(); ++i) {
+        Move m;
+        if (!parse_move(game.current(), w[i], &m)) {
+          error("position: illegal move " + w[i] + ": the position is unchanged");
+          return;
+        }
+        game.play(m);
+      }
+    }
+    game_ = game;
+    refused_.clear();
+  }
+
+  // Reads the words of a go line into limits; false with an error said.
+  bool read_limits(const std::vector<std::string>& w, Limits* l, bool* ponder) {
+    long wtime = -1, btime = -1, winc = 0, binc = 0;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      const std::string& k = w[i];
+      if (k == "infinite") {
+        l->infinite = true;
+        continue;
+      }
+      if (k == "ponder") {
+        *ponder = true;
+        continue;
+      }
+      if (k == "searchmoves") {  // moves to the end of the line or the next word
+        while (i + 1 < w.size() && w[i + 1].size() >= 4 && w[i + 1][1] >= '1' && w[i + 1][1] <= '8') ++i;
+        continue;
+      }
+      long v;
+      if (i + 1 >= w.size() || !read_number(w[i + 1], &v)) {
+        error("malformed go: '" + k + "' needs a number; no search");
+        return false;
+      }
+      ++i;
+      if (k == "wtime") wtime = v;
+      else if (k == "btime") btime = v;
+      else if (k == "winc") winc = v;
+      else if (k == "binc") binc = v;
+      else if (k == "movestogo") l->movestogo = static_cast<int>(v);
+      else if (k == "movetime") l->movetime_ms = v;
+      else if (k == "depth") l->depth = static_cast<int>(v);
+      else if (k == "nodes") l->nodes = v;
+      else if (k == "mate") l->depth = static_cast<int>(2 * v);
+      else {
+        error("malformed go: unknown word '" + k + "'; no search");
+        return false;
+      }
+    }
+    const bool white = game_.current().white;
+    l->own_ms = white ? wtime : btime;
+    l->other_ms = white ? btime : wtime;
+    l->inc_ms = white ? winc : binc;
+    return true;
+  }
+
+  void go(const std::vector<std::string>& w) {
+    Limits l;
+    bool ponder = false;
+    if (!read_limits(w, &l, &ponder)) return;
+    end_search();
+    if (!refused_.empty()) {
+      error(refused_);
+      say("bestmove 0000");
+      return;
+    }
+    if (legal_moves(game_.current()).empty()) {
+      say("info string no legal move: the game is over");
+      say("bestmove 0000");
+      return;
+    }
+    infinite_ = l.infinite || ponder;
+    const EngineClock clock = engine_clock(engine_.kind(), l);
+    Request r = game_.request();
+    r.clock_cs = clock.clock_cs;
+    r.other_cs = clock.other_cs;
+    searching_ = true;
+    started_ = seconds_since_start();
+    deadline_ = clock.deadline_ms > 0 ? started_ + clock.deadline_ms / 1000.0 : 0;
+    engine_.think(r);
+  }
+
+  void stop() {
+    if (!searching_) return;
+    infinite_ = false;
+    if (held_) answer(held_);
+    else engine_.hurry();
+  }
+
+  void engine_moved(Move m) {
+    if (!searching_) return;
+    if (infinite_) {
+      held_ = m;  // an infinite search answers only when stopped
+      return;
+    }
+    answer(m);
+  }
+
+  void answer(std::optional<Move> m) {
+    if (!searching_) return;
+    searching_ = false;
+    held_.reset();
+    say("bestmove " + (m ? move_text(*m) : std::string("0000")));
+  }
+
+  void thought(const Thought& t) {
+    if (!searching_ || held_) return;
+    const long ms = t.time_cs >= 0 ? t.time_cs * 10 : static_cast<long>((seconds_since_start() - started_) * 1000);
+    std::string s = "info depth " + std::to_string(t.depth);
+    if (engine_.kind() == Kind::korvelan) {
+      if (t.fail_high) return;
+      s += " currmovenumber " + std::to_string(t.move_number);
+      if (t.has_score) s += " " + score_text(t);
+      say(s);
+      return;
+    }
+    s += " " + score_text(t) + " time " + std::to_string(ms) + " nodes " + std::to_string(t.nodes);
+    if (ms > 0) s += " nps " + std::to_string(t.nodes * 1000 / ms);
+    if (!t.pv.empty()) {
+      s += " pv";
+      for (Move m : t.pv) s += " " + move_text(m);
+    }
+    say(s);
+  }
+
+  Engine& engine_;
+  Game game_;
+  std::string refused_;  // why the last position was refused, "" when it was taken
+  bool searching_ = false;
+  bool infinite_ = false;
+  std::optional<Move> held_;
+  double started_ = 0, deadline_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Front> make_uci_front(Engine& engine) { return std::make_unique<Uci>(engine); }
+
+}  // namespace adapter

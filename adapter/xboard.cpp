@@ -1,0 +1,354 @@
+#include "adapter/xboard.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "adapter/clocks.h"
+#include "adapter/log.h"
+
+namespace adapter {
+
+namespace {
+
+// Commands that need no answer and change nothing the adapter keeps.
+bool quietly_ignored(const std::string& c) {
+  static const char* const words[] = {"accepted", "rejected", "hard", "easy", "random", "computer", "name",
+                                      "rating", "ics", "bk", "hint", "nps", "memory", "cores", "egtpath",
+                                      "option", "draw", ".", "xboard", "post", "nopost", "exclude", "include"};
+  for (const char* w : words)
+    if (c == w) return true;
+  return false;
+}
+
+// Seconds of a level's base time: "5" minutes or "5:30".
+bool read_base(const std::string& text, long* ms) {
+  int minutes = 0, seconds = 0;
+  char extra;
+  if (std::sscanf(text.c_str(), "%d:%d%c", &minutes, &seconds, &extra) == 2 ||
+      std::sscanf(text.c_str(), "%d%c", &minutes, &extra) == 1) {
+    *ms = (minutes * 60L + seconds) * 1000;
+    return minutes >= 0 && seconds >= 0;
+  }
+  return false;
+}
+
+bool read_long(const std::string& text, long* v) {
+  char* end = nullptr;
+  const double d = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0') return false;
+  *v = static_cast<long>(d);
+  return true;
+}
+
+class Xboard : public Front {
+ public:
+  explicit Xboard(Engine& engine) : engine_(engine) {
+    engine_.on_thought = [this](const Thought& t) { thought(t); };
+    engine_.on_move = [this](Move m) { engine_moved(m); };
+    engine_.on_no_move = [this] { searching_ = false; };
+  }
+
+  void line(const std::string& text) override {
+    const std::vector<std::string> w = words(text);
+    if (w.empty()) return;
+    if (editing_) {
+      edit(w[0]);
+      return;
+    }
+    const std::string& c = w[0];
+    const std::string rest = w.size() > 1 ? text.substr(text.find(w[1], c.size())) : "";
+    if (c == "protover") {
+      say("feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
+          "analyze=1 colors=0 variants=\"normal\" myname=\"" +
+          engine_name(engine_.kind()) + "\" done=1");
+    } else if (c == "ping") {
+      say("pong" + (rest.empty() ? std::string() : " " + rest));
+    } else if (c == "new") {
+      halt();
+      game_.reset(initial_position());
+      force_ = false;
+      engine_white_ = false;
+      depth_ = 0;
+      refresh();
+    } else if (c == "variant") {
+      if (rest != "normal") say("Error (unsupported variant): " + rest);
+    } else if (c == "force") {
+      halt();
+      force_ = true;
+    } else if (c == "go") {
+      force_ = false;
+      engine_white_ = game_.current().white;
+      refresh();
+    } else if (c == "playother") {
+      force_ = false;
+      engine_white_ = !game_.current().white;
+      halt();
+    } else if (c == "white" || c == "black") {
+      colour(c == "white");
+    } else if (c == "level") {
+      level(w, text);
+    } else if (c == "st") {
+      long v;
+      if (w.size() == 2 && read_long(w[1], &v)) move_ms_ = v * 1000;
+      else say("Error (malformed command): " + text);
+    } else if (c == "sd") {
+      long v;
+      if (w.size() == 2 && read_long(w[1], &v)) depth_ = static_cast<int>(v);
+      else say("Error (malformed command): " + text);
+    } else if (c == "time" || c == "otim") {
+      long v;
+      if (w.size() == 2 && read_long(w[1], &v)) (c == "time" ? own_cs_ : other_cs_) = v;
+      else say("Error (malformed command): " + text);
+    } else if (c == "usermove") {
+      user_move(rest);
+    } else if (c == "?") {
+      if (searching_ && !analyzing_) engine_.hurry();
+    } else if (c == "setboard") {
+      setboard(rest);
+    } else if (c == "edit") {
+      halt();
+      editing_ = true;
+      edit_white_ = true;
+      edit_board_ = game_.current();
+    } else if (c == "undo" || c == "remove") {
+      take_back(c == "undo" ? 1 : 2);
+    } else if (c == "analyze") {
+      analyzing_ = true;
+      refresh();
+    } else if (c == "exit") {
+      analyzing_ = false;
+      halt();
+    } else if (c == "result") {
+      halt();
+      force_ = true;
+    } else if (c == "quit") {
+      finished_ = true;
+    } else if (quietly_ignored(c)) {
+    } else {
+      Move m;
+      if (w.size() == 1 && parse_move(game_.current(), c, &m)) user_move(c);  // a move without "usermove"
+      else if (w.size() == 1 && looks_like_move(c)) say("Illegal move: " + c);
+      else say("Error (unknown command): " + text);
+    }
+  }
+
+  bool finished() const override { return finished_; }
+
+ private:
+  static bool looks_like_move(const std::string& c) {
+    return c.size() >= 2 && c.size() <= 7 && ((c[0] >= 'a' && c[0] <= 'h' && c[1] >= '1' && c[1] <= '8') ||
+                                               std::strchr("KQRBNO0", c[0]) != nullptr);
+  }
+
+  bool engine_on_move() const { return !force_ && engine_white_ == game_.current().white; }
+
+  // Stops whatever the engine thinks about, without a result.
+  void halt() {
+    engine_.drop();
+    searching_ = false;
+  }
+
+  // Starts the search the state asks for: analysis, or the engine's move.
+  void refresh() {
+    halt();
+    if (legal_moves(game_.current()).empty()) {
+      if (engine_on_move() && !analyzing_) say(result_line());
+      return;
+    }
+    if (!analyzing_ && !engine_on_move()) return;
+    Limits l;
+    if (analyzing_) {
+      l.infinite = true;
+    } else {
+      l.own_ms = own_cs_ >= 0 ? own_cs_ * 10 : base_ms_;
+      l.other_ms = other_cs_ >= 0 ? other_cs_ * 10 : base_ms_;
+      l.inc_ms = inc_ms_;
+      if (moves_per_control_ > 0)
+        l.movestogo = moves_per_control_ - (game_.current().fullmove - 1) % moves_per_control_;
+      l.movetime_ms = move_ms_;
+      l.depth = depth_;
+    }
+    const EngineClock clock = engine_clock(engine_.kind(), l);
+    Request r = game_.request();
+    r.clock_cs = clock.clock_cs;
+    r.other_cs = clock.other_cs;
+    searching_ = true;
+    started_ = seconds_since_start();
+    deadline_ = clock.deadline_ms > 0 ? started_ + clock.deadline_ms / 1000.0 : 0;
+    engine_.think(r);
+  }
+
+  double deadline() const override { return searching_ && deadline_ > 0 ? deadline_ : -1; }
+  void timer() override {
+    deadline_ = 0;
+    if (searching_) engine_.hurry();
+  }
+
+  std::string result_line() const {
+    const Position& p = game_.current();
+    if (!in_check(p)) return "1/2-1/2 {Stalemate}";
+    return p.white ? "0-1 {Black mates}" : "1-0 {White mates}";
+  }
+
+  void user_move(const std::string& text) {
+    Move m;
+    if (searching_ && !analyzing_) {
+      say("Illegal move: " + text);  // the engine is on move
+      return;
+    }
+    if (!parse_move(game_.current(), text, &m)) {
+      say("Illegal move: " + text);
+      return;
+    }
+    game_.play(m);
+    refresh();
+  }
+
+  void engine_moved(Move m) {
+    if (!searching_) return;
+    searching_ = false;
+    if (analyzing_) return;  // the analysis ran to its end
+    game_.play(m);
+    say("move " + move_text(m));
+    if (legal_moves(game_.current()).empty()) say(result_line());
+  }
+
+  void thought(const Thought& t) {
+    if (!searching_ || t.fail_high || !t.has_score) return;
+    const long cs = t.time_cs >= 0 ? t.time_cs : static_cast<long>((seconds_since_start() - started_) * 100);
+    const int plies = mate_plies(t);
+    const long score = plies == 0 ? t.score : (t.score > 0 ? 100000 + (plies + 1) / 2 : -100000 - (plies + 1) / 2);
+    std::string pv;
+    if (engine_.kind() == Kind::korvelan) {
+      pv = "(" + std::to_string(t.move_number) + "/" + std::to_string(t.move_count) + ")";
+    } else {
+      Position p = game_.current();
+      for (Move m : t.pv) {
+        pv += (pv.empty() ? "" : " ") + san(p, m);
+        p = after(p, m);
+      }
+    }
+    say(std::to_string(t.depth) + " " + std::to_string(score) + " " + std::to_string(cs) + " " +
+        std::to_string(t.nodes < 0 ? 0 : t.nodes) + " " + pv);
+  }
+
+  void colour(bool white) {
+    halt();
+    Position p = game_.current();
+    if (p.white != white && game_.plies() == 0) {
+      p.white = white;
+      p.wyj[2] = p.wyj[3] = 0;
+      if (!in_check(mirrored(p))) game_.reset(p);  // the side not on move may not be in check
+    }
+    engine_white_ = !white;
+  }
+
+  void level(const std::vector<std::string>& w, const std::string& text) {
+    long mps, inc;
+    long base;
+    if (w.size() != 4 || !read_long(w[1], &mps) || !read_base(w[2], &base) || !read_long(w[3], &inc)) {
+      say("Error (malformed command): " + text);
+      return;
+    }
+    moves_per_control_ = static_cast<int>(mps);
+    base_ms_ = base;
+    inc_ms_ = inc * 1000;
+    move_ms_ = -1;
+  }
+
+  void setboard(const std::string& fen) {
+    Position p;
+    std::string why;
+    if (!parse_fen(fen, p, &why)) {
+      say("tellusererror Illegal position: " + why);
+      return;
+    }
+    halt();
+    game_.reset(p);
+    refresh();
+  }
+
+  void take_back(int plies) {
+    halt();
+    for (int i = 0; i < plies; ++i)
+      if (!game_.undo()) break;
+    refresh();
+  }
+
+  // A line of edit mode: a piece and square to put (Pa4), x and a square
+  // to clear, c to switch colour, # to clear the board, . to finish.
+  void edit(const std::string& c) {
+    if (c == "c") {
+      edit_white_ = !edit_white_;
+    } else if (c == "#") {
+      for (int s = 11; s <= 88; ++s)
+        if (edit_board_.pl[s] != BORDER) edit_board_.pl[s] = EMPTY;
+    } else if (c == ".") {
+      editing_ = false;
+      finish_edit();
+    } else if (c.size() == 3 && is_square_text(c[1], c[2])) {
+      static const char letters[] = "KPNBRQ";
+      const s8 square = square_of_text(c[1], c[2]);
+      const char* at = std::strchr(letters, c[0]);
+      if (c[0] == 'x' || c[0] == 'X') edit_board_.pl[square] = EMPTY;
+      else if (at != nullptr) edit_board_.pl[square] = static_cast<s8>(W_KING + (at - letters) + (edit_white_ ? 0 : 8));
+    }
+  }
+
+  // The edited board: castling where king and rook stand at home, no en
+  // passant, the side to move as before.
+  void finish_edit() {
+    Position& p = edit_board_;
+    p.wyj[0] = static_cast<s8>((p.pl[15] == W_KING && p.pl[18] == W_ROOK ? 1 : 0) |
+                               (p.pl[15] == W_KING && p.pl[11] == W_ROOK ? 2 : 0));
+    p.wyj[1] = static_cast<s8>((p.pl[85] == B_KING && p.pl[88] == B_ROOK ? 1 : 0) |
+                               (p.pl[85] == B_KING && p.pl[81] == B_ROOK ? 2 : 0));
+    p.wyj[2] = p.wyj[3] = 0;
+    static const char letters[] = "KPNBRQ";
+    std::string fen;
+    for (int rank = 8; rank >= 1; --rank) {
+      int empty = 0;
+      for (int file = 1; file <= 8; ++file) {
+        const s8 code = p.pl[10 * rank + file];
+        if (code == EMPTY) {
+          ++empty;
+          continue;
+        }
+        if (empty) fen += static_cast<char>('0' + empty), empty = 0;
+        const char letter = letters[code & 7];
+        fen += is_white_piece(code) ? letter : static_cast<char>(letter + ('a' - 'A'));
+      }
+      if (empty) fen += static_cast<char>('0' + empty);
+      if (rank > 1) fen += '/';
+    }
+    std::string castling;
+    if (p.wyj[0] & 1) castling += 'K';
+    if (p.wyj[0] & 2) castling += 'Q';
+    if (p.wyj[1] & 1) castling += 'k';
+    if (p.wyj[1] & 2) castling += 'q';
+    setboard(fen + (p.white ? " w " : " b ") + (castling.empty() ? "-" : castling) + " -");
+  }
+
+  Engine& engine_;
+  Game game_;
+  bool force_ = false;
+  bool engine_white_ = false;
+  bool analyzing_ = false;
+  bool searching_ = false;
+  bool finished_ = false;
+  bool editing_ = false;
+  bool edit_white_ = true;
+  Position edit_board_;
+  long own_cs_ = -1, other_cs_ = -1;
+  int moves_per_control_ = 0;
+  long base_ms_ = 5 * 60 * 1000, inc_ms_ = 0, move_ms_ = -1;
+  int depth_ = 0;
+  double started_ = 0, deadline_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Front> make_xboard_front(Engine& engine) { return std::make_unique<Xboard>(engine); }
+
+}  // namespace adapter

@@ -1,0 +1,287 @@
+// Sessions with the protocol adapter through real pipes, in both protocols
+// and in front of both engines: handshake times, answers during a search,
+// positions and how they reach the engine, stop, malformed lines, the end
+// of input.  Every move the adapter reports is checked against its own
+// rules model.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "adapter/rules.h"
+#include "tests/adapter_session.h"
+
+namespace {
+
+using adapter::Move;
+using adapter::Position;
+using adapter_session::Session;
+
+constexpr double HANDSHAKE_SECONDS = 0.1;
+// A position no book line reaches, White to move, so that the engines think.
+const std::string kOutOfBook = "fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+
+Position fen(const std::string& text) {
+  Position p;
+  std::string why;
+  EXPECT_TRUE(adapter::parse_fen(text, p, &why)) << why;
+  return p;
+}
+
+// The move of a "bestmove m" or "move m" line, checked to be legal in p.
+void expect_legal(const Position& p, const std::string& line) {
+  const std::string text = line.substr(line.find(' ') + 1);
+  Move m;
+  EXPECT_TRUE(adapter::parse_move(p, text, &m) && adapter::move_text(m) == text) << line;
+}
+
+Position after_moves(Position p, std::initializer_list<const char*> moves) {
+  for (const char* t : moves) {
+    Move m;
+    EXPECT_TRUE(adapter::parse_move(p, t, &m)) << t;
+    p = adapter::after(p, m);
+  }
+  return p;
+}
+
+class BothEngines : public ::testing::TestWithParam<std::string> {
+ protected:
+  std::string uci() const { return GetParam() + "-uci"; }
+  std::string xb() const { return GetParam() + "-xb"; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Adapter, BothEngines, ::testing::Values("korvelan", "braskovel"));
+
+TEST_P(BothEngines, UciHandshakeAndReadyDuringASearch) {
+  Session s(uci());
+  const double start = engine_session::seconds_now();
+  s.send("uci");
+  EXPECT_EQ(s.expect("uciok", 5), "uciok");
+  EXPECT_LT(engine_session::seconds_now() - start, HANDSHAKE_SECONDS);
+  EXPECT_EQ(s.skipped().front(), "id name " + GetParam());
+  s.send("position startpos moves e2e4");
+  s.send("go movetime 1500");
+  s.send("isready");
+  const double asked = engine_session::seconds_now();
+  EXPECT_EQ(s.expect("readyok", 5), "readyok");
+  EXPECT_LT(engine_session::seconds_now() - asked, HANDSHAKE_SECONDS);
+  for (const std::string& l : s.skipped()) EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
+  expect_legal(after_moves(adapter::initial_position(), {"e2e4"}), s.expect("bestmove"));
+}
+
+TEST_P(BothEngines, XboardHandshakeAndPingDuringASearch) {
+  Session s(xb());
+  const double start = engine_session::seconds_now();
+  s.send("xboard");
+  s.send("protover 2");
+  const std::string features = s.expect("feature", 5);
+  EXPECT_LT(engine_session::seconds_now() - start, HANDSHAKE_SECONDS);
+  EXPECT_NE(features.find(" done=1"), std::string::npos);
+  EXPECT_NE(features.find("myname=\"" + GetParam() + "\""), std::string::npos);
+  EXPECT_NE(features.find("ping=1"), std::string::npos);
+  s.send("force");
+  s.send("setboard " + kOutOfBook.substr(4));
+  s.send("st 1");
+  s.send("go");
+  s.send("ping 7");
+  s.send("ping 8");
+  const double asked = engine_session::seconds_now();
+  EXPECT_EQ(s.expect("pong"), "pong 7");
+  EXPECT_EQ(s.expect("pong"), "pong 8");
+  EXPECT_LT(engine_session::seconds_now() - asked, HANDSHAKE_SECONDS);
+  expect_legal(fen(kOutOfBook.substr(4)), s.expect("move"));
+}
+
+// force, moves in any spelling, then go: the engine plays the side to move.
+TEST_P(BothEngines, XboardForceThenGoWithBareAndSanMoves) {
+  Session s(xb());
+  s.send("protover 2");
+  s.send("new");
+  s.send("force");
+  s.send("e2e4");          // no usermove, as GNOME Chess sends it
+  s.send("usermove e7e5");
+  s.send("Nf3");           // SAN, as protocol 1 front ends send it
+  s.send("st 1");
+  s.send("go");
+  const Position p = after_moves(adapter::initial_position(), {"e2e4", "e7e5", "g1f3"});
+  const std::string move = s.expect("move");
+  for (const std::string& l : s.skipped())
+    EXPECT_TRUE(l.find("Error") == std::string::npos && l.find("Illegal") == std::string::npos) << l;
+  expect_legal(p, move);
+}
+
+TEST_P(BothEngines, SetboardWithEitherSideToMove) {
+  struct Case {
+    const char* fen;
+    const char* file;  // what the engine is given, White to move
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", "....k...\n........\n........\n........\n........\n........\n...h....\n....K...\n0 0 0 0\n"},
+      {"4k3/8/8/8/8/8/3Q3r/K7 b - - 0 1", "k.......\n...h...W\n........\n........\n........\n........\n........\n....K...\n0 0 0 0\n"},
+  };
+  for (const Case& c : cases) {
+    Session s(xb());
+    s.send("protover 2");
+    s.send("force");
+    s.send(std::string("setboard ") + c.fen);
+    s.send("st 1");
+    s.send("go");
+    expect_legal(fen(c.fen), s.expect("move"));
+    EXPECT_EQ(s.file("plansza1.txt"), c.file) << c.fen;
+  }
+}
+
+// Take-backs: after remove the engine answers the new move from the
+// position before the take-back, not from its own board.
+TEST_P(BothEngines, XboardRemoveThenANewMove) {
+  Session s(xb(), {"--log", "adapter.log"});
+  s.send("protover 2");
+  s.send("new");
+  s.send("st 1");
+  s.send("usermove e2e4");
+  s.expect("move");
+  s.send("remove");
+  s.send("usermove d2d4");
+  expect_legal(after_moves(adapter::initial_position(), {"d2d4"}), s.expect("move"));
+  s.send("force");
+  s.send("undo");
+  s.send("undo");
+  s.send("usermove g1f3");
+  s.send("go");
+  expect_legal(after_moves(adapter::initial_position(), {"g1f3"}), s.expect("move"));
+}
+
+// A position that continues the engine's game reaches it as one move; any
+// other one as the position file and "new".
+TEST_P(BothEngines, ContinuingPositionSendsOnlyTheNewMove) {
+  Session s(uci(), {"--log", "adapter.log"});
+  s.send("uci");
+  s.send("position startpos moves e2e4");
+  s.send("go movetime 300");
+  const std::string first = s.expect("bestmove");
+  const std::string reply = first.substr(9);
+  s.send("position startpos moves e2e4 " + reply + " g1f3");
+  s.send("go movetime 300");
+  expect_legal(after_moves(adapter::initial_position(), {"e2e4", reply.c_str(), "g1f3"}), s.expect("bestmove"));
+  s.send("position startpos moves d2d4 d7d5");
+  s.send("go movetime 300");
+  expect_legal(after_moves(adapter::initial_position(), {"d2d4", "d7d5"}), s.expect("bestmove"));
+  s.send("quit");
+  ASSERT_EQ(s.wait_exit(2), 0);
+  std::string to_engine;
+  const std::string log = s.file("adapter.log");
+  for (std::size_t at = 0; (at = log.find(">engine ", at)) != std::string::npos; ++at) {
+    const std::size_t begin = at + 8, end = log.find('\n', at);
+    const std::string l = log.substr(begin, end - begin);
+    if (l.rfind("time", 0) != 0 && l.rfind("otim", 0) != 0) to_engine += l + "\n";
+  }
+  // Up to the first "quit" (of the end, or of a restart after a search cut
+  // at its time).
+  EXPECT_EQ(to_engine.substr(0, to_engine.find("quit\n")),
+            "new\nusermove e2e4\nusermove g1f3\nnew\nwhite\n" + std::string(GetParam() == "braskovel" ? "go\n" : ""));
+  EXPECT_EQ(s.file("plansza1.txt"),
+            "wsghkgsw\nppp.pppp\n........\n...p....\n...P....\n........\nPPP.PPPP\nWSGHKGSW\n3 3 0 0\n");
+}
+
+// stop answers at once; the engine is then in step for the next search.
+TEST_P(BothEngines, StopDuringAnInfiniteSearch) {
+  Session s(uci());
+  s.send("uci");
+  s.send("position " + kOutOfBook);
+  s.send("go infinite");
+  s.expect("info", 10);
+  const double asked = engine_session::seconds_now();
+  s.send("stop");
+  const std::string best = s.expect("bestmove", 5);
+  EXPECT_LT(engine_session::seconds_now() - asked, 0.5);
+  const Position p = fen(kOutOfBook.substr(4));
+  expect_legal(p, best);
+  const Position q = after_moves(p, {best.substr(9).c_str()});
+  const std::string reply = adapter::move_text(adapter::legal_moves(q).front());
+  s.send("position " + kOutOfBook + " moves " + best.substr(9) + " " + reply);
+  s.send("go movetime 300");
+  expect_legal(after_moves(q, {reply.c_str()}), s.expect("bestmove"));
+}
+
+TEST_P(BothEngines, MalformedLinesChangeNothing) {
+  Session s(uci());
+  s.send("uci");
+  s.send("position startpos moves e2e4");
+  for (const char* bad : {"position fen 8/8/8 w - -", "position startpos moves e7e5 e2e4", "position sideways",
+                          "position startpos nonsense", "go wtime lots"}) {
+    s.send(bad);
+    const std::string error = s.expect("info string Error");
+    EXPECT_NE(error, "") << bad;
+  }
+  s.send("frobnicate");  // unknown commands are ignored in UCI
+  s.send("go movetime 300");
+  expect_legal(after_moves(adapter::initial_position(), {"e2e4"}), s.expect("bestmove"));
+
+  Session x(xb());
+  x.send("protover 2");
+  x.send("frobnicate now");
+  EXPECT_EQ(x.expect("Error"), "Error (unknown command): frobnicate now");
+  x.send("usermove e2e5");
+  EXPECT_EQ(x.expect("Illegal"), "Illegal move: e2e5");
+  x.send("setboard 8/8/8 w - - 0 1");
+  EXPECT_EQ(x.expect("tellusererror").rfind("tellusererror Illegal position", 0), 0u);
+  x.send("st 1");
+  x.send("usermove e2e4");  // the board was left as it was
+  expect_legal(after_moves(adapter::initial_position(), {"e2e4"}), x.expect("move"));
+}
+
+TEST_P(BothEngines, MoreThanSixteenPiecesIsRefusedWithNoMove) {
+  Session s(uci());
+  s.send("uci");
+  s.send("position fen 4k3/8/8/8/8/PPPPPPPP/PPPPPPPP/NNNNKNNN w - - 0 1");
+  EXPECT_NE(s.expect("info string Error").find("more than 16 White pieces"), std::string::npos);
+  s.send("go movetime 100");
+  EXPECT_EQ(s.expect("bestmove"), "bestmove 0000");
+}
+
+TEST_P(BothEngines, EngineOwnPromotionCarriesItsLetter) {
+  Session s(uci());
+  s.send("uci");
+  s.send("position fen 8/4P1k1/8/8/8/8/8/K7 w - - 0 1");
+  s.send("go movetime 300");
+  EXPECT_EQ(s.expect("bestmove"), "bestmove e7e8q");
+}
+
+TEST_P(BothEngines, EndOfInputMidSearchEndsEverythingWithinASecond) {
+  Session s(uci(), {"--log", "adapter.log"});
+  s.send("uci");
+  s.send("position " + kOutOfBook);
+  s.send("go infinite");
+  s.expect("info", 10);
+  const double closed = engine_session::seconds_now();
+  s.close_input();
+  EXPECT_EQ(s.wait_exit(1.5), 0);
+  EXPECT_LT(engine_session::seconds_now() - closed, 1.0);
+  const std::string log = s.file("adapter.log");
+  EXPECT_NE(log.find("end of the front end's input"), std::string::npos);
+  EXPECT_NE(log.find("engine ended"), std::string::npos);
+  // The engine's own command log is complete: it holds the search's start.
+  EXPECT_NE(s.file("zapiswinbord.txt").find("new\n"), std::string::npos);
+}
+
+TEST(AdapterSessions, XboardAnalyzeStreamsThinkingInStandardForm) {
+  Session s("braskovel-xb");
+  s.send("protover 2");
+  s.send("setboard " + kOutOfBook.substr(4));
+  s.send("analyze");
+  const std::string line = s.expect("2 ", 10);
+  // depth score time nodes pv, the pv in SAN
+  int depth, score;
+  long cs, nodes;
+  char first[16] = {};
+  ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %ld %ld %15s", &depth, &score, &cs, &nodes, first), 5) << line;
+  Move m;
+  EXPECT_TRUE(adapter::parse_move(fen(kOutOfBook.substr(4)), first, &m)) << line;
+  s.send("usermove h2h3");  // the analysis follows the game
+  s.expect("2 ", 10);
+  s.send("exit");
+  s.send("ping 3");
+  EXPECT_EQ(s.expect("pong"), "pong 3");
+  for (const std::string& l : s.skipped()) EXPECT_NE(l.rfind("move", 0), 0u) << l;
+}
+
+}  // namespace
