@@ -162,7 +162,10 @@ function engineSpec(words, each, build, envPath) {
     if (spec.dir && !fs.existsSync(spec.dir)) throw new UsageError(`--engine: no directory ${spec.dir}`);
     if (!findProgram(spec.cmd, spec.dir, envPath)) throw new UsageError(`no such engine program: ${spec.cmd.trim().split(/\s+/)[0]}`);
   }
-  spec.name = spec.name || path.basename(spec.cmd.trim().split(/\s+/)[0]);
+  const program = path.basename(spec.cmd.trim().split(/\s+/)[0]);
+  spec.name = spec.name || program;
+  // Debian's fairymax sometimes crashes on "computer", which it does not know.
+  if (program === 'fairymax') spec.computer = false;
   try {
     spec.tc = parseTimeControl(kv.tc || '40/60');
   } catch (e) {

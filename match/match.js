@@ -13,6 +13,7 @@ const { Engine, Events, levelCommand, waitFeatures } = require('./engine');
 const { ruleEnding } = require('./rules');
 const { Progress } = require('./progress.js');
 const { parseTimeControl, pgnTimeControl } = require('./timecontrol');
+const { formatPgn } = require('./pgn');
 
 const USAGE = `usage: match.js --first CMD --second CMD [options]
   --first CMD, --second CMD   engine command lines (run by /bin/sh)
@@ -350,26 +351,6 @@ async function playGame(opts, round, whiteSpec, blackSpec) {
     dirs: keep ? [white.dir, black.dir].filter(Boolean) : [],
     stderr: failure ? failure.engine.stderr : '',
   };
-}
-
-// PGN text of one game: tags, moves with their comments, the reason and the
-// result, lines wrapped at 79 characters.
-function formatPgn(headers, sans, comments, ending) {
-  const tokens = [];
-  sans.forEach((san, i) => {
-    if (i % 2 === 0) tokens.push(`${i / 2 + 1}.`);
-    tokens.push(san);
-    if (comments[i]) tokens.push(`{${comments[i]}}`);
-  });
-  tokens.push(`{${ending.reason}}`, ending.result);
-  const lines = [];
-  let line = '';
-  for (const t of tokens) {
-    if (line && line.length + 1 + t.length > 79) { lines.push(line); line = t; }
-    else line = line ? `${line} ${t}` : t;
-  }
-  lines.push(line);
-  return headers.map(([k, v]) => `[${k} "${v.replace(/["\\]/g, '\\$&')}"]`).join('\n') + '\n\n' + lines.join('\n') + '\n';
 }
 
 function mib(kib) {

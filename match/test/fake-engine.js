@@ -19,7 +19,8 @@
 //   --bare-promotion write a queen promotion without its letter (e7e8)
 //   --fen=FEN        start each game from this position, not the initial one
 //
-// "remove" takes back the last two plies, as engine B does.
+// "remove" takes back the last two plies, as engine B does; "setboard FEN"
+// sets the position (announce it with --features=...;setboard=1).
 'use strict';
 const fs = require('fs');
 const readline = require('readline');
@@ -117,6 +118,7 @@ rl.on('line', (line) => {
   const words = line.trim().split(/\s+/);
   switch (words[0]) {
     case 'new': board.load(startFen); engineColour = 'b'; break;
+    case 'setboard': board.load(words.slice(1).join(' ')); break;
     case 'remove': board.undo(); board.undo(); break;
     case 'white':
       engineColour = 'w';
@@ -124,7 +126,7 @@ rl.on('line', (line) => {
       break;
     case 'black': engineColour = 'b'; break;
     case 'go':
-      if (style === 'b' && engineColour === 'w' && board.turn() === 'w') play();
+      if (style === 'b' && board.turn() === engineColour) play();
       break;
     case 'time': myTime = Number(words[1]) || 0; break;
     case 'ping': out('pong ' + (words[1] || '')); break;
