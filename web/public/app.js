@@ -51,6 +51,7 @@ function onMessage(m) {
     case 'state': keepGameInAddress(m.game); showState(m); showThinking(m.thinking); break;
     case 'thinking': showThinking(m); break;
     case 'error': case 'busy': case 'info': say(m.message); break;
+    case 'no-game': forgetAddressGame(m.message); break;
     case 'pgn': download(m.text); break;
   }
 }
@@ -65,6 +66,12 @@ function joinAddressGame() {
 
 function keepGameInAddress(id) {
   if (id && addressGame() !== id) history.replaceState(null, '', `?game=${encodeURIComponent(id)}`);
+}
+
+// The server has no game of the address's id (it ended with the server).
+function forgetAddressGame(text) {
+  say(text);
+  history.replaceState(null, '', location.pathname);
 }
 
 function fillEngines() {
