@@ -3,6 +3,8 @@
 # fairymax and phalanx are opponents for whole-game tests, xboard (run
 # headless under xvfb-run, which needs xauth) is the real front end.
 DEPS=(cmake g++ make libgtest-dev fairymax phalanx xboard xvfb xauth)
+# polyglot drives the adapter's UCI forms under xboard in the adapter's games.
+DEPS+=(polyglot)
 # clang++ with its libFuzzer runtime builds the fuzz targets.
 DEPS+=(clang libclang-rt-14-dev)
 # The browser tests of the match report and of the web page run Debian's
