@@ -1,6 +1,6 @@
 // What a run writes to its output directory: games.pgn (a game appended as
 // it ends), summary.json (the settings, every game, the statistics and the
-// SPRT state, replaced whole after each game), traffic.log and report.html.
+// SPRT state, replaced whole after each game) and report.html.
 // Also the tallies the statistics are worked from, and the merge of shards.
 'use strict';
 const fs = require('fs');
@@ -128,18 +128,6 @@ function pgnById(file) {
   return out;
 }
 
-// The traffic log: every line to and from every engine, with the
-// milliseconds since the run began and the game and colour ("12w").
-function trafficLog(file) {
-  if (!file) return { log: () => {}, close: async () => {} };
-  const stream = fs.createWriteStream(file, { flags: 'a' });
-  const t0 = Date.now();
-  return {
-    log: (who, dir, text) => stream.write(`${Date.now() - t0} ${dir}${who}: ${text}\n`),
-    close: () => new Promise((resolve) => stream.end(resolve)),
-  };
-}
-
 // Writes report.html with the report maker; returns its path or null.
 function writeReport(dir) {
   try {
@@ -151,5 +139,5 @@ function writeReport(dir) {
 }
 
 module.exports = {
-  gamePgn, tallies, percentiles, buildSummary, toJson, fromJson, writeWhole, readSummary, pgnById, trafficLog, writeReport,
+  gamePgn, tallies, percentiles, buildSummary, toJson, fromJson, writeWhole, readSummary, pgnById, writeReport,
 };

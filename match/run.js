@@ -13,6 +13,10 @@ const { playGame } = require('./game');
 const { checkFen } = require('./position');
 const { Progress } = require('./progress');
 const out = require('./outputs');
+const { TrafficLog } = require('./traffic-log');
+
+// A game's traffic beyond this many bytes is cut from the log.
+const GAME_LOG_LIMIT = 16 * 1024 * 1024;
 
 // The settings as summary.json keeps them (the openings by their file).
 function savedSettings(s) {
@@ -81,12 +85,12 @@ function scoreText(summary) {
 
 // Plays the jobs, `concurrency` at once; each finished game goes to
 // onGame(job, record).  Stops taking new jobs once stop() holds.
-async function playAll(jobs, concurrency, settings, log, abort, onGame) {
+async function playAll(jobs, concurrency, settings, traffic, abort, onGame) {
   let next = 0;
   const worker = async () => {
     while (next < jobs.length && !abort.aborted) {
       const job = jobs[next++];
-      const record = await playGame(job, settings, log, abort);
+      const record = await playGame(job, settings, traffic.forGame(job.id), abort);
       if (record.result === '*' && abort.aborted) return;
       await onGame(job, record);
     }
@@ -119,7 +123,8 @@ async function run(settings, argv) {
   }
   const done = new Set(games.map((g) => g.id));
   const jobs = planned.filter((j) => !done.has(j.id));
-  const traffic = out.trafficLog(dir && path.join(dir, 'traffic.log'));
+  const stream = dir ? fs.createWriteStream(path.join(dir, 'traffic.log'), { flags: 'a' }) : null;
+  const traffic = new TrafficLog(stream, GAME_LOG_LIMIT);
   let summary = out.buildSummary(base, games, latencies);
   const save = () => { if (dir) out.writeWhole(path.join(dir, 'summary.json'), out.toJson({ ...summary, latencies })); };
   save();
@@ -133,7 +138,7 @@ async function run(settings, argv) {
   process.on('SIGTERM', () => stop('terminated'));
   const progress = settings.quiet ? null : new Progress(process.stdout, games.length + jobs.length);
   if (progress && games.length) progress.update(games.length, scoreText(summary));
-  await playAll(jobs, settings.concurrency, settings, traffic.log, abort, async (job, record) => {
+  await playAll(jobs, settings.concurrency, settings, traffic, abort, async (job, record) => {
     if (dir) fs.appendFileSync(path.join(dir, 'games.pgn'), `${games.length ? '\n' : ''}${out.gamePgn(job, record)}`);
     games.push(entry(job, record));
     latencies = latencies.concat(record.latencies);
@@ -147,7 +152,7 @@ async function run(settings, argv) {
     if (summary.sprt && summary.sprt.decision) stop(`SPRT: ${summary.sprt.decision} accepted`);
   });
   if (progress) progress.finish();
-  await traffic.close();
+  if (stream) await new Promise((resolve) => stream.end(resolve));
   summary.stopped = abort.reason;
   save();
   finish(summary, dir, settings.quiet);

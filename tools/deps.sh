@@ -3,11 +3,16 @@
 # fairymax and phalanx are opponents for whole-game tests, xboard (run
 # headless under xvfb-run, which needs xauth) is the real front end.
 DEPS=(cmake g++ make libgtest-dev fairymax phalanx xboard xvfb xauth)
+# polyglot drives the adapter's UCI forms under xboard in the adapter's games.
+DEPS+=(polyglot)
 # clang++ with its libFuzzer runtime builds the fuzz targets.
 DEPS+=(clang libclang-rt-14-dev)
 # The browser tests of the match report and of the web page run Debian's
 # Chromium.
 DEPS+=(chromium)
+# The Slurm test runs a single-node cluster of Debian's Slurm on this
+# machine, its daemons authenticated by munge.
+DEPS+=(slurm-wlm munge)
 # The referee is a Node.js program; Debian's node and npm only where the
 # machine has no node of its own (a second nodejs package would clash).
 command -v node >/dev/null 2>&1 || DEPS+=(nodejs npm)

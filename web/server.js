@@ -111,6 +111,8 @@ const MESSAGES = new Map([
   ['move', { move: 'string' }],
   ['resign', {}],
   ['takeback', {}],
+  ['draw', {}],
+  ['abort', {}],
   ['pgn', {}],
 ]);
 
@@ -151,6 +153,10 @@ function gameSettings(message, catalogue) {
   return { spec, human, tc, board };
 }
 
+function internalNote(err) {
+  return `internal error (the server goes on): ${err && err.stack ? err.stack : err}`;
+}
+
 // The folder of an installed npm package, wherever the workspace put it.
 function packageDir(name) {
   return path.dirname(require.resolve(`${name}/package.json`));
@@ -175,11 +181,13 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     verifyClient: ({ origin, req }, done) => done(checks.host(req.headers.host) && checks.origin(origin), 403,
       'not this server\'s address or page'),
   });
+  // ws repeats the errors of the HTTP server, which has its own handler.
+  wss.on('error', () => {});
   // Every game by its id: { id, game, pages (their sockets), timer (the
   // grace period running), done }.
   const games = new Map();
   const running = new Set(); // the games whose engines run
-  const internal = (err) => log(`internal error (the server goes on): ${err && err.stack ? err.stack : err}`);
+  const internal = (err) => log(internalNote(err));
 
   app.get('/game/:id.pgn', (req, res) => {
     const entry = GAME_ID.test(req.params.id) && games.get(req.params.id);
@@ -213,7 +221,6 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     entry.pages.add(page.ws);
     page.entry = entry;
     send(page.ws, entry.game.state());
-    if (entry.game.shownThinking) send(page.ws, entry.game.shownThinking);
   };
 
   // Finished games no page shows, past the newest KEEP_FINISHED, are forgotten.
@@ -251,7 +258,9 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
 
   const joinGame = (page, message) => {
     const entry = GAME_ID.test(message.game) && games.get(message.game);
-    if (!entry) return send(page.ws, { type: 'error', message: `no such game: ${message.game.slice(0, 20)} (it ended, or the server was restarted)` });
+    if (!entry) {
+      return send(page.ws, { type: 'no-game', message: `no such game: ${message.game.slice(0, 20)} (it ended, or the server was restarted)` });
+    }
     if (!page.closed) attach(page, entry);
   };
 
@@ -291,7 +300,7 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
   });
 
   return new Promise((resolve, reject) => {
-    server.once('error', reject);
+    server.on('error', (err) => (server.listening ? internal(err) : reject(err)));
     server.listen(port, host, () => {
       const a = server.address();
       checks = addressChecks(host, a.port, allowOrigins);
@@ -320,7 +329,7 @@ async function main() {
   }
   // The last resort: a fault in one game or page is logged, and the others
   // play on.
-  const keepServing = (err) => console.error(`internal error (the server goes on): ${err && err.stack ? err.stack : err}`);
+  const keepServing = (err) => console.error(internalNote(err));
   process.on('uncaughtException', keepServing);
   process.on('unhandledRejection', keepServing);
   process.on('exit', () => removeWorkDirs({ own: true }));
