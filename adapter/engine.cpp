@@ -23,6 +23,7 @@ void write_text_file(const std::string& name, const std::string& text) {
 Engine::Engine(Kind kind, const std::string& binary) : kind_(kind), child_(binary) {}
 
 void Engine::restart() {
+  ++generation_;
   child_.stop(0);
   child_.start();
   in_game_ = false;
@@ -145,9 +146,11 @@ void Engine::handle_line(const std::string& line) {
 
 void Engine::on_output() {
   const bool open = child_.read_available();
+  const int generation = generation_;
   std::string line;
-  while (child_.next_line(&line)) handle_line(line);
-  if (open) return;
+  while (generation == generation_ && child_.next_line(&line)) handle_line(line);
+  // A line may have restarted the engine: the old process's end is then no news.
+  if (open || generation != generation_) return;
   log_line("note", "the engine closed its output");
   const bool was_searching = searching_;
   const Request r = request_;
