@@ -18,6 +18,11 @@ void write_text_file(const std::string& name, const std::string& text) {
   if (!written || std::rename(part.c_str(), name.c_str()) != 0) log_line("note", "cannot write " + name);
 }
 
+// The clock of a search that must end at once: within the engines' reserve,
+// so that their guard stops it at its first reading (a clock of zero would
+// switch the guard off).
+constexpr long HURRY_CLOCK = 1;
+
 }  // namespace
 
 Engine::Engine(Kind kind, const std::string& binary) : kind_(kind), child_(binary) {}
@@ -91,7 +96,7 @@ void Engine::hurry() {
     if (on_move) on_move(*best);
     return;
   }
-  r.clock_cs = 0;
+  r.clock_cs = HURRY_CLOCK;
   think(r);
 }
 
