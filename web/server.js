@@ -111,6 +111,8 @@ const MESSAGES = new Map([
   ['move', { move: 'string' }],
   ['resign', {}],
   ['takeback', {}],
+  ['draw', {}],
+  ['abort', {}],
   ['pgn', {}],
 ]);
 
@@ -179,6 +181,8 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     verifyClient: ({ origin, req }, done) => done(checks.host(req.headers.host) && checks.origin(origin), 403,
       'not this server\'s address or page'),
   });
+  // ws repeats the errors of the HTTP server, which has its own handler.
+  wss.on('error', () => {});
   // Every game by its id: { id, game, pages (their sockets), timer (the
   // grace period running), done }.
   const games = new Map();
@@ -254,7 +258,9 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
 
   const joinGame = (page, message) => {
     const entry = GAME_ID.test(message.game) && games.get(message.game);
-    if (!entry) return send(page.ws, { type: 'error', message: `no such game: ${message.game.slice(0, 20)} (it ended, or the server was restarted)` });
+    if (!entry) {
+      return send(page.ws, { type: 'no-game', message: `no such game: ${message.game.slice(0, 20)} (it ended, or the server was restarted)` });
+    }
     if (!page.closed) attach(page, entry);
   };
 
@@ -294,7 +300,7 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
   });
 
   return new Promise((resolve, reject) => {
-    server.once('error', reject);
+    server.on('error', (err) => (server.listening ? internal(err) : reject(err)));
     server.listen(port, host, () => {
       const a = server.address();
       checks = addressChecks(host, a.port, allowOrigins);

@@ -1,12 +1,13 @@
 // Helpers of the server tests: a WebSocket client whose messages wait in an
-// inbox until a test takes them, and the web server run as its own process
-// with stand-in engines under the names of ours.
+// inbox until a test takes them, and the web server with the stand-in engine,
+// in the test's process or as its own with stand-ins under the names of ours.
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawn } = require('child_process');
 const WebSocket = require('ws');
+const { startServer } = require('../server');
 
 const FAKE = require.resolve('@korvelan/match/fake-engine');
 const SERVER = path.join(__dirname, '..', 'server.js');
@@ -80,6 +81,24 @@ function childPids(pid = process.pid) {
   return kids;
 }
 
+// A server in this process with the stand-in engine, closed after the test;
+// srv.note(re) resolves to the first of its notes that re matches.
+async function serverHere(t, options = {}) {
+  const notes = [];
+  const waits = [];
+  const log = (text) => {
+    notes.push(text);
+    for (const w of waits) if (w.re.test(text)) w.resolve(text);
+  };
+  const srv = await startServer({ catalogue: [fakeSpec()], log, ...options });
+  srv.note = (re) => new Promise((resolve) => {
+    const seen = notes.find((n) => re.test(n));
+    if (seen) resolve(seen); else waits.push({ re, resolve });
+  });
+  t.after(() => srv.close());
+  return srv;
+}
+
 // A folder standing in for the build directory: "korvelan" and "braskovel"
 // there start the stand-in engine, playing as each of ours does.
 function fakeBuildDir(work) {
@@ -117,4 +136,4 @@ function runServer(args = [], env = {}) {
   return within(started, 'the server to start').then((url) => ({ url, proc, exited, stderr: () => err }));
 }
 
-module.exports = { connect, pageWithGame, runServer, within, fakeSpec, childPids };
+module.exports = { connect, pageWithGame, runServer, serverHere, within, fakeSpec, childPids };

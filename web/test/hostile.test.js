@@ -11,8 +11,7 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { Chess } = require('chess.js');
-const { connect, pageWithGame, runServer, within, fakeSpec, childPids } = require('./client');
-const { startServer } = require('../server');
+const { connect, pageWithGame, runServer, serverHere, within, childPids } = require('./client');
 
 // A server process for a test, stopped after it (killed if it lingers).
 async function serverProcess(t, args) {
@@ -23,24 +22,6 @@ async function serverProcess(t, args) {
     await s.exited;
   });
   return s;
-}
-
-// A server in this process with the stand-in engine, closed after the test;
-// srv.note(re) resolves to the first of its notes that re matches.
-async function serverHere(t, options = {}) {
-  const notes = [];
-  const waits = [];
-  const log = (text) => {
-    notes.push(text);
-    for (const w of waits) if (w.re.test(text)) w.resolve(text);
-  };
-  const srv = await startServer({ catalogue: [fakeSpec()], log, ...options });
-  srv.note = (re) => new Promise((resolve) => {
-    const seen = notes.find((n) => re.test(n));
-    if (seen) resolve(seen); else waits.push({ re, resolve });
-  });
-  t.after(() => srv.close());
-  return srv;
 }
 
 // Resolves when every game of the server has ended.
@@ -272,4 +253,19 @@ test('random messages and frame sizes leave the server up and another game playi
   assert.ok(closes > 0);
   await stillPlaying(s, player);
   await stillPlaying(s, player);
+});
+
+test('a bad option or a port in use ends the server with one line and status 2', async (t) => {
+  const s = await serverProcess(t);
+  const server = path.join(__dirname, '..', 'server.js');
+  for (const [args, want] of [
+    [['--grace', 'soon'], /^server\.js: bad --grace$/m],
+    [['--allow-origin', 'ftp://chess.example'], /^server\.js: bad --allow-origin ftp:\/\/chess\.example/m],
+    [['--port', new URL(s.url).port], /^server\.js: cannot listen on 127\.0\.0\.1 port \d+: the port is in use$/m],
+  ]) {
+    const r = spawnSync(process.execPath, [server, ...args], { encoding: 'utf8', timeout: 10000 });
+    assert.strictEqual(r.status, 2, args.join(' '));
+    assert.match(r.stderr, want);
+    assert.ok(r.stderr.trim().split('\n').length <= 2, r.stderr);
+  }
 });

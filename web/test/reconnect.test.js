@@ -5,14 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Chess } = require('chess.js');
-const { connect, pageWithGame, within, fakeSpec, childPids } = require('./client');
-const { startServer } = require('../server');
-
-async function serverHere(t, options) {
-  const srv = await startServer({ catalogue: [fakeSpec()], log: () => {}, ...options });
-  t.after(() => srv.close());
-  return srv;
-}
+const { connect, pageWithGame, serverHere, within, childPids } = require('./client');
 
 // A new page that has asked to join the game id.
 async function join(url, id) {
@@ -63,7 +56,7 @@ test('a game waits the grace period for its page, with its clock running, then e
   for (const id of ['AAAAAAAAAAAA', '__proto__', '../../etc/pa']) {
     assert.strictEqual((await pgnOf(srv, encodeURIComponent(id)))[0], 404, id);
     late.say({ type: 'join', game: id });
-    assert.match((await late.next((m) => m.type === 'error')).message, /^no such game/);
+    assert.match((await late.next((m) => m.type === 'no-game')).message, /^no such game/);
   }
   late.close();
 });
