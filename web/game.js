@@ -68,6 +68,11 @@ function parseTimeControl(text) {
   return null;
 }
 
+// A parsed time control written back as the page's menu writes it.
+function timeControlText(tc) {
+  return tc.moves ? `${tc.moves}/${tc.baseMs / 60000}` : `${tc.baseMs / 60000}+${tc.incMs / 1000}`;
+}
+
 const OTHER = { w: 'b', b: 'w' };
 const COLOUR_NAME = { w: 'White', b: 'Black' };
 
@@ -124,6 +129,7 @@ class Game {
       moves: this.board.history(),
       human: this.human,
       engine: this.spec.id,
+      tc: timeControlText(this.tc),
       clocks: { w: this.remaining('w'), b: this.remaining('b') },
       running: this.started && !this.ending ? this.board.turn() : null,
       evals: this.evals,
@@ -197,6 +203,8 @@ class Game {
       case 'close': this.finish('*', this.closed); return;
       case 'resign': this.finish(this.human === 'w' ? '0-1' : '1-0', `${COLOUR_NAME[this.human]} resigns`); return;
       case 'takeback': this.takeBack(); return;
+      case 'draw': this.drawOffer(); return;
+      case 'abort': this.abort(); return;
       case 'move': this.userMove(message.move); return;
       default: this.refuse(`unknown message ${shown(message.type)}`);
     }
@@ -282,6 +290,21 @@ class Game {
     return this.machine === 'w' ? s : turnScore(s);
   }
 
+  // The person offers a draw: the engine takes it by its last score.
+  drawOffer() {
+    const last = this.evals.findLast((e) => e.score);
+    const own = last && (this.machine === 'w' ? last.score : turnScore(last.score));
+    const answer = drawAnswer(this.spec.name, this.board.moveNumber(), own);
+    if (!answer.accepted) return this.notify({ type: 'info', message: answer.message });
+    this.finish('1/2-1/2', answer.message);
+  }
+
+  // Before the second move a game may be called off, without a result.
+  abort() {
+    if (this.board.history().length >= 2) return this.refuse('too late to abort: both sides have moved');
+    this.finish('*', 'the game was aborted');
+  }
+
   // braskovel's "remove": the engine's last move and the person's before it.
   takeBack() {
     if (!this.takebackAllowed()) {
@@ -333,15 +356,26 @@ class Game {
   }
 }
 
-// A point of the evaluation graph after the engine's move at ply: pawns
-// from White's side held to +-10 (a mate at the edge) and the score as
-// text; both null for a move without a score.
+// An engine's answer to a draw offer at the move number given, by its last
+// score from its own side (null before it has one): from move 31 on it
+// accepts when that is at most 0.
+function drawAnswer(name, moveNumber, score) {
+  if (moveNumber <= 30) return { accepted: false, message: `${name} declines the draw: not before move 31` };
+  if (!score) return { accepted: false, message: `${name} declines the draw: it has no score yet` };
+  const losing = score.mate ? score.mate < 0 : score.centis <= 0;
+  return losing ? { accepted: true, message: `${name} accepts the draw (its score ${formatScore(score)})` }
+    : { accepted: false, message: `${name} declines the draw: its score is ${formatScore(score)}` };
+}
+
+// A point of the evaluation graph after the engine's move at ply: the
+// score from White's side, in pawns held to +-10 (a mate at the edge) and
+// as text; all null for a move without a score.
 function evalPoint(ply, white) {
-  return { ply, pawns: white && graphPawns(white, 10), text: white && formatScore(white) };
+  return { ply, score: white, pawns: white && graphPawns(white, 10), text: white && formatScore(white) };
 }
 
 function exitText(ev) {
   return ev.signal ? `signal ${ev.signal}` : `exit code ${ev.code}`;
 }
 
-module.exports = { Game, parseTimeControl, removeWorkDirs };
+module.exports = { Game, drawAnswer, parseTimeControl, removeWorkDirs };

@@ -111,6 +111,8 @@ const MESSAGES = new Map([
   ['move', { move: 'string' }],
   ['resign', {}],
   ['takeback', {}],
+  ['draw', {}],
+  ['abort', {}],
   ['pgn', {}],
 ]);
 

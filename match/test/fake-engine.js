@@ -28,7 +28,8 @@
 //                    0): a test that reads the log must first have a reply
 //                    to a line sent after those it counts
 //
-// "remove" takes back the last two plies, as engine B does.
+// "remove" takes back the last two plies, as engine B does; "setboard FEN"
+// sets the position (announce it with --features=...;setboard=1).
 'use strict';
 const fs = require('fs');
 const readline = require('readline');
@@ -134,6 +135,7 @@ function take(line) {
   const words = line.trim().split(/\s+/);
   switch (words[0]) {
     case 'new': board.load(startFen); engineColour = 'b'; break;
+    case 'setboard': board.load(words.slice(1).join(' ')); break;
     case 'remove': board.undo(); board.undo(); break;
     case 'white':
       engineColour = 'w';
@@ -141,7 +143,7 @@ function take(line) {
       break;
     case 'black': engineColour = 'b'; break;
     case 'go':
-      if (style === 'b' && engineColour === 'w' && board.turn() === 'w') play();
+      if (style === 'b' && board.turn() === engineColour) play();
       break;
     case 'time': myTime = Number(words[1]) || 0; break;
     case 'ping': out('pong ' + (words[1] || '')); break;
