@@ -81,6 +81,11 @@ function check(lines) {
       if (/^(Illegal move|Error)/.test(text)) faults.push(`adapter answered: ${text}`);
       else if (protocol === 'xboard' && words[0] === 'move') engineMove(words[1]);
       else if (protocol === 'uci' && words[0] === 'bestmove') {
+        // The null move answers a position with no legal move.
+        if (['0000', '(none)'].includes(words[1])) {
+          if (game.moves().length) faults.push(`no move in ${game.fen()}, which has legal moves`);
+          continue;
+        }
         // The move changes nothing until the next "position" line.
         const before = game.fen();
         engineMove(words[1]);

@@ -86,6 +86,17 @@ class Games:
         return model.status in (self.const.WHITEWON, self.const.BLACKWON, self.const.DRAW)
 
 
+def close(model):
+    """Ends a game as closing its tab does.  PyChess 1.0.3 under Python 3.11
+    raises TypeError in its xboard player's end (a task's cancel() called
+    with an argument) before it sends "result" and "quit"; those engines
+    then end with PyChess."""
+    try:
+        model.terminate()
+    except TypeError:
+        pass
+
+
 async def mate(games, white, black, pgn, status, name):
     model = await games.start(white, black, pgn)
     done = await until(lambda: games.ended(model), 90)
@@ -94,7 +105,7 @@ async def mate(games, white, black, pgn, status, name):
         note("ok: PyChess %s - %s: mate after %d plies" % (white, black, model.ply))
     else:
         note("FAILED: PyChess %s - %s: status %s after %d plies" % (white, black, model.status, model.ply))
-    model.terminate()
+    close(model)
 
 
 async def user_game(games, engine):
@@ -112,13 +123,13 @@ async def user_game(games, engine):
     if await until(lambda: model.ply == 2, 60) and model.boards[-1].asFen().split("/")[6] == "PPP1PPPP":
         steps.append("d2d4")
     shot(name + "-after-take-back")
-    model.terminate()
+    close(model)
     model = await games.start(None, engine)
     games.user_move(model, "e2e4")
     if await until(lambda: model.ply == 2, 60):
         steps.append("new-game")
     shot(name + "-new-game")
-    model.terminate()
+    close(model)
     verdict = "ok" if steps == ["e2e4", "take-back", "d2d4", "new-game"] else "FAILED"
     note("%s: PyChess with %s: %s" % (verdict, engine, " ".join(steps)))
 

@@ -9,7 +9,7 @@
 # BUILD_DIR/test-front-ends.  A program that is not installed is skipped;
 # with neither, or without Xvfb, xdotool or ImageMagick, the test is
 # skipped (77).  It runs only with FRONT_END_TESTS=1 (the programs are large
-# installs for CI).
+# installs for CI).  FRONT_ENDS=pychess (or gnome_chess) runs one program.
 #   FRONT_END_TESTS=1 bash tests/test_slow_front_ends.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 source "$(dirname "$0")/node_env.sh"
@@ -24,9 +24,14 @@ for tool in Xvfb xdotool import convert; do
     exit 77
   fi
 done
+# FRONT_ENDS (default "gnome_chess pychess") picks the programs.
 programs=()
-command -v gnome-chess >/dev/null && programs+=(gnome_chess)
-[ -x /usr/bin/python3 ] && command -v pychess >/dev/null && programs+=(pychess)
+for program in ${FRONT_ENDS:-gnome_chess pychess}; do
+  case $program in
+    gnome_chess) command -v gnome-chess >/dev/null && programs+=(gnome_chess) ;;
+    pychess) [ -x /usr/bin/python3 ] && command -v pychess >/dev/null && programs+=(pychess) ;;
+  esac
+done
 if [ ${#programs[@]} -eq 0 ]; then
   echo "SKIPPED: neither gnome-chess nor pychess is installed"
   exit 77
@@ -42,12 +47,14 @@ fail() {
 }
 
 # Each adapter form gets a start script that runs it in a fresh directory
-# with the data files and its own log, one directory per start.
+# with the data files and its own log, one directory per start, named by
+# the time of the start.
 for engine in korvelan braskovel; do
   for form in xb uci; do
     cat >"$out/bin/$engine-$form" <<EOF
 #!/bin/sh
-dir=\$(mktemp -d "$out/runs/$engine-$form.XXXXXX")
+dir="$out/runs/$engine-$form.\$(date +%s%N)"
+mkdir "\$dir" || exit 1
 cp "$src/data/plansza1.txt" "$src/data/k2.txt" "\$dir/"
 cd "\$dir" && exec "$build/$engine-$form" --log "\$dir/adapter.log"
 EOF
@@ -70,6 +77,7 @@ cleanup() {
   kill "$xvfb" 2>/dev/null
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT
 
 # Polls until the command succeeds; false after TIMEOUT seconds.
 wait_for() {
@@ -92,7 +100,7 @@ shot() {
 }
 gui_running() { kill -0 "$gui" 2>/dev/null; }
 # The log of the newest start of an adapter form, such as korvelan-xb.
-newest_log() { ls -td "$out/runs/$1".* 2>/dev/null | head -1 | sed 's|$|/adapter.log|'; }
+newest_log() { ls -d "$out/runs/$1".* 2>/dev/null | sort | tail -1 | sed 's|$|/adapter.log|'; }
 # How many moves the engine of that log has sent to the front end.
 engine_moves() { grep -cE '>gui +(move|bestmove) ' "$(newest_log "$1")" 2>/dev/null; }
 moves_reach() { local n; n=$(engine_moves "$1"); [ "${n:-0}" -ge "$2" ]; }
@@ -276,7 +284,9 @@ pychess() {
   } >"$dir/engines.json"
   BLACK_MATES_FEN=$(cd "$src" && node -e "const { Chess } = require('chess.js'); const g = new Chess();
     for (const m of process.argv[1].replace(/[0-9]+\\./g, ' ').trim().split(/ +/)) g.move(m); console.log(g.fen());" "$BLACK_MATES")
-  setsid env WHITE_MATES="$WHITE_MATES" BLACK_MATES_FEN="$BLACK_MATES_FEN" \
+  # PATH without /usr/games: PyChess then looks for no other engines (it
+  # waits 60 s for one, gnuchess, that does not answer its probe).
+  setsid env PATH=/usr/bin:/bin WHITE_MATES="$WHITE_MATES" BLACK_MATES_FEN="$BLACK_MATES_FEN" \
     /usr/bin/python3 "$src/tests/front_end_pychess.py" "$out" >"$out/pychess.out" 2>&1 &
   gui=$!
   wait_for 600 grep -q '^done$' "$out/pychess-steps.txt" || fail "PyChess did not finish its games (see $out/pychess.out)"
