@@ -153,6 +153,8 @@ BLACK_MATES="1. a3 e5 2. e4 Nf6 3. d3 Bc5 4. Bg5 Nc6 5. g3 Nxe4 6. Bxd8"
 # GNOME Chess reads its engines only from /etc/gnome-chess/engines.conf;
 # the test lays its own list over that file in a private mount namespace.
 gnome_chess_start() {
+  # It reopens the game it saved when it last quit; each run starts afresh.
+  rm -f "$XDG_DATA_HOME/gnome-chess/autosave.pgn"
   setsid unshare -m sh -c 'mount --bind "$0" /etc/gnome-chess/engines.conf && exec gnome-chess "$@"' \
     "$out/engines.conf" "$@" >>"$out/gnome-chess.out" 2>&1 &
   gui=$!
