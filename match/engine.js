@@ -37,20 +37,15 @@ class Engine {
     for (const f of this.files) fs.copyFileSync(f, path.join(this.dir, path.basename(f)));
     for (const [name, text] of Object.entries(written)) fs.writeFileSync(path.join(this.dir, name), text);
     // exec: the shell is replaced by the engine, so the pid is the engine's.
-    this.proc = spawn('/bin/sh', ['-c', `exec ${this.cmd}`], { cwd: this.dir, stdio: ['pipe', 'pipe', 'pipe'] });
+    // detached: the engine leads a process group of its own, so whatever
+    // it starts can be ended with it.
+    this.proc = spawn('/bin/sh', ['-c', `exec ${this.cmd}`],
+      { cwd: this.dir, stdio: ['pipe', 'pipe', 'pipe'], detached: true });
+    trackEngine(this);
     this.proc.stdin.on('error', () => {});
-    let buf = '';
-    this.proc.stdout.on('data', (chunk) => {
-      buf += chunk.toString('latin1');
-      let nl;
-      while ((nl = buf.indexOf('\n')) >= 0) {
-        const line = buf.slice(0, nl).replace(/\r$/, '');
-        buf = buf.slice(nl + 1);
-        this.log(this.label, '<', line);
-        this.spoke = true;
-        this.events.push({ engine: this, type: 'line', text: line });
-      }
-    });
+    this.cutLines = 0;
+    const reader = new LineReader(LINE_LIMIT, (line, cut) => this.takeLine(line, cut));
+    this.proc.stdout.on('data', (chunk) => reader.push(chunk.toString('latin1')));
     this.stderr = '';
     this.proc.stderr.on('data', (chunk) => {
       if (this.stderr.length < 4000) this.stderr += chunk.toString('latin1');
@@ -64,6 +59,19 @@ class Engine {
       this.exited = { code: -1, signal: null };
       this.events.push({ engine: this, type: 'exit', code: -1, signal: null, error: err.message });
     });
+  }
+
+  // One line of output as an event; a cut line is a protocol fault of the
+  // engine, flagged on the event (cut: true) and counted in cutLines.
+  takeLine(line, cut) {
+    this.spoke = true;
+    if (cut) {
+      this.cutLines++;
+      this.log(this.label, '<', `${line.slice(0, 80)}... [line cut: longer than ${LINE_LIMIT} bytes]`);
+    } else {
+      this.log(this.label, '<', line);
+    }
+    this.events.push({ engine: this, type: 'line', text: line, cut });
   }
 
   send(text) {
@@ -110,24 +118,103 @@ class Engine {
     return this.features.usermove === '1' ? `usermove ${text}` : text;
   }
 
-  // Ends the process: "quit", then SIGTERM and SIGKILL if it lingers.
+  // Ends the process: "quit", then SIGTERM and SIGKILL to its whole process
+  // group if the engine or anything it started lingers.
   async stop(events) {
     if (!this.exited) {
       this.send('quit');
       await events.until(() => this.exited, 1000);
     }
-    if (!this.exited) {
-      this.proc.kill('SIGTERM');
-      await events.until(() => this.exited, 1000);
+    for (const signal of ['SIGTERM', 'SIGKILL']) {
+      if (this.exited && !groupAlive(this.proc.pid)) break;
+      signalGroup(this.proc.pid, signal);
+      await waitUntil(() => this.exited && !groupAlive(this.proc.pid), 1000);
     }
-    if (!this.exited) {
-      this.proc.kill('SIGKILL');
-      await events.until(() => this.exited, 1000);
-    }
+    liveEngines.delete(this);
   }
 
   removeDir() {
     fs.rmSync(this.dir, { recursive: true, force: true });
+  }
+}
+
+// Engines started and not yet stopped, whose process groups are killed when
+// this process exits (a signal handler must call process.exit for that).
+const liveEngines = new Set();
+
+let exitHooked = false;
+
+function trackEngine(engine) {
+  if (!exitHooked) {
+    process.on('exit', () => endAllEngines('SIGKILL'));
+    exitHooked = true;
+  }
+  liveEngines.add(engine);
+}
+
+// Sends signal to the process group of every engine not yet stopped.
+function endAllEngines(signal) {
+  for (const e of liveEngines) signalGroup(e.proc.pid, signal);
+}
+
+function signalGroup(pid, signal) {
+  try { process.kill(-pid, signal); } catch (e) { /* the group is gone */ }
+}
+
+function groupAlive(pid) {
+  try {
+    process.kill(-pid, 0);
+    return true;
+  } catch (e) {
+    return e.code === 'EPERM';
+  }
+}
+
+async function waitUntil(cond, ms) {
+  const end = Date.now() + ms;
+  while (!cond() && Date.now() < end) await new Promise((resolve) => setTimeout(resolve, 20));
+}
+
+// The longest output line taken whole, in bytes before its \n; a longer one
+// is cut.
+const LINE_LIMIT = 65536;
+
+// Splits text that arrives in pieces into lines without rescanning what came
+// before: onLine(line, cut) gets each line without its end (\n or \r\n).  A
+// line longer than limit is handed on as soon as it passes the limit, cut to
+// limit characters with cut = true, and the rest of it is dropped.
+class LineReader {
+  constructor(limit, onLine) {
+    this.limit = limit;
+    this.onLine = onLine;
+    this.pieces = [];
+    this.length = 0;
+    this.dropping = false;
+  }
+
+  push(text) {
+    let from = 0;
+    while (from <= text.length) {
+      const nl = text.indexOf('\n', from);
+      const end = nl < 0 ? text.length : nl;
+      if (!this.dropping) this.add(text.slice(from, end));
+      if (nl < 0) return;
+      if (!this.dropping) this.onLine(this.pieces.join('').replace(/\r$/, ''), false);
+      this.pieces = [];
+      this.length = 0;
+      this.dropping = false;
+      from = nl + 1;
+    }
+  }
+
+  add(piece) {
+    this.pieces.push(piece);
+    this.length += piece.length;
+    if (this.length > this.limit) {
+      this.onLine(this.pieces.join('').slice(0, this.limit), true);
+      this.pieces = [];
+      this.dropping = true;
+    }
   }
 }
 
@@ -209,4 +296,6 @@ class Events {
   }
 }
 
-module.exports = { Engine, Events, KNOWN_FEATURES, levelCommand, waitFeatures };
+module.exports = {
+  Engine, Events, KNOWN_FEATURES, LINE_LIMIT, LineReader, endAllEngines, levelCommand, waitFeatures,
+};

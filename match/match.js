@@ -9,9 +9,12 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { Chess } = require('chess.js');
-const { Engine, Events, levelCommand, waitFeatures } = require('./engine');
+const { Engine, Events, LINE_LIMIT, endAllEngines, levelCommand, waitFeatures } = require('./engine');
 const { ruleEnding } = require('./rules');
 const { Progress } = require('./progress.js');
+const { parseTimeControl, pgnTimeControl } = require('./timecontrol');
+const { formatPgn } = require('./pgn');
+const { TrafficLog } = require('./traffic-log');
 
 const USAGE = `usage: match.js --first CMD --second CMD [options]
   --first CMD, --second CMD   engine command lines (run by /bin/sh)
@@ -34,6 +37,8 @@ const USAGE = `usage: match.js --first CMD --second CMD [options]
                               (needs --pgn) and print its path last
   --log FILE                  write all engine traffic here (default: the PGN
                               file name with .log)
+  --log-limit MIB             traffic kept in the log per game; the rest of a
+                              game's traffic is dropped with a note (default 16)
   --loose1, --loose2          accept any move notation chess.js reads from
                               that engine, not only e2e4 / e7e8q (for Debian
                               engines that write castling as O-O)
@@ -47,7 +52,7 @@ const USAGE = `usage: match.js --first CMD --second CMD [options]
 // Reads the command line into an options object; exits on errors.
 function parseArgs(argv) {
   const o = {
-    games: 2, tc: '40/60', margin: 5, featureTimeout: 2, maxPlies: 400, grace: 1,
+    games: 2, tc: '40/60', margin: 5, featureTimeout: 2, maxPlies: 400, grace: 1, logLimit: 16,
     files1: [], files2: [], follow: false, keepDirs: false, sigint: true, computer: true,
   };
   const need = (i) => {
@@ -71,6 +76,7 @@ function parseArgs(argv) {
       case '--grace': o.grace = Number(need(i)); i++; break;
       case '--pgn': o.pgn = need(i); i++; break;
       case '--log': o.log = need(i); i++; break;
+      case '--log-limit': o.logLimit = Number(need(i)); i++; break;
       case '--report': o.report = need(i); i++; break;
       case '--loose1': o.loose1 = true; break;
       case '--loose2': o.loose2 = true; break;
@@ -84,13 +90,17 @@ function parseArgs(argv) {
   }
   if (!o.first || !o.second) die('both --first and --second are needed');
   if (o.report && !o.pgn) die('--report needs --pgn');
-  for (const k of ['games', 'margin', 'featureTimeout', 'maxPlies', 'grace']) {
+  for (const k of ['games', 'margin', 'featureTimeout', 'maxPlies', 'grace', 'logLimit']) {
     if (!Number.isFinite(o[k]) || o[k] < 0) die(`bad value for ${k}`);
   }
   for (const f of [...o.files1, ...o.files2]) {
     if (!fs.existsSync(f)) die(`no such file: ${f}`);
   }
-  o.clock = parseTimeControl(o.tc);
+  try {
+    o.clock = parseTimeControl(o.tc);
+  } catch (e) {
+    die(e.message);
+  }
   if (o.pgn && !o.log) o.log = o.pgn.replace(/\.pgn$/, '') + '.log';
   return o;
 }
@@ -100,39 +110,7 @@ function die(msg) {
   process.exit(2);
 }
 
-// Seconds from "90", "1.5" or "1:30".
-function parseSeconds(text) {
-  const m = /^(?:(\d+):)?(\d+(?:\.\d+)?)$/.exec(text);
-  if (!m) return NaN;
-  return (m[1] ? Number(m[1]) * 60 : 0) + Number(m[2]);
-}
-
-// "40/60" -> 40 moves in 60 s, repeating; "60+0.5" -> 60 s and 0.5 s a move.
-function parseTimeControl(spec) {
-  let m = /^(\d+)\/([\d.:]+)$/.exec(spec);
-  if (m) {
-    const tc = { moves: Number(m[1]), baseMs: parseSeconds(m[2]) * 1000, incMs: 0 };
-    if (tc.moves > 0 && tc.baseMs > 0) return tc;
-  }
-  m = /^([\d.:]+)(?:\+([\d.]+))?$/.exec(spec);
-  if (m) {
-    const tc = { moves: 0, baseMs: parseSeconds(m[1]) * 1000, incMs: Number(m[2] || 0) * 1000 };
-    if (tc.baseMs > 0 && Number.isFinite(tc.incMs)) return tc;
-  }
-  die(`bad time control ${spec}`);
-}
-
-// The PGN TimeControl tag.
-function pgnTimeControl(tc) {
-  const base = tc.baseMs / 1000;
-  return tc.moves ? `${tc.moves}/${base}` : tc.incMs ? `${base}+${tc.incMs / 1000}` : `${base}`;
-}
-
-const t0 = Date.now();
-let logStream = null;
-function log(who, dir, text) {
-  if (logStream) logStream.write(`${Date.now() - t0} ${dir}${who}: ${text}\n`);
-}
+let traffic = new TrafficLog(null, 0);
 
 class GameFailure extends Error {
   constructor(engine, kind, detail) {
@@ -140,6 +118,10 @@ class GameFailure extends Error {
     this.engine = engine;
     this.kind = kind;
   }
+}
+
+function lineTooLong(engine) {
+  return new GameFailure(engine, 'protocol fault', `a line longer than ${LINE_LIMIT} bytes`);
 }
 
 const RESULT_LINE = /^(1-0|0-1|1\/2-1\/2)(\s+\{.*\})?\s*$/;
@@ -159,6 +141,7 @@ function formatMs(ms) {
 
 // Plays one game; returns its record.
 async function playGame(opts, round, whiteSpec, blackSpec) {
+  const log = traffic.forGame(round);
   const events = new Events();
   const white = new Engine(whiteSpec.cmd, whiteSpec.files, 'white', events, { log });
   const black = new Engine(blackSpec.cmd, blackSpec.files, 'black', events, { log });
@@ -203,6 +186,8 @@ async function playGame(opts, round, whiteSpec, blackSpec) {
     }
     const gone = await waitFeatures([white, black], events, opts.featureTimeout * 1000);
     if (gone) throw new GameFailure(gone.engine, 'exited at start-up', `code ${gone.code}, signal ${gone.signal}`);
+    const cutter = [white, black].find((e) => e.cutLines);
+    if (cutter) throw lineTooLong(cutter);
     for (const e of [white, black]) {
       const spec = e === white ? whiteSpec : blackSpec;
       if (!spec.name && e.features.myname) e.name = e.features.myname;
@@ -240,6 +225,7 @@ async function playGame(opts, round, whiteSpec, blackSpec) {
       const ev = await events.next(sentAt + left + opts.margin * 1000 - Date.now());
       if (!ev) throw new GameFailure(mover, 'hang', `no move within its ${formatMs(left)} and a ${opts.margin}s margin`);
       if (ev.type === 'exit') throw new GameFailure(ev.engine, 'crashed', `exit code ${ev.code}, signal ${ev.signal}`);
+      if (ev.cut) throw lineTooLong(ev.engine);
       const text = ev.text;
       if (ev.engine !== mover) { sideLine(ev.engine, text); continue; }
       const claim = RESULT_LINE.exec(text.trim());
@@ -318,6 +304,7 @@ async function playGame(opts, round, whiteSpec, blackSpec) {
           const gev = await events.next(graceEnd - Date.now());
           if (!gev) break;
           if (gev.type === 'exit') throw new GameFailure(gev.engine, 'crashed', `exit code ${gev.code}, signal ${gev.signal}`);
+          if (gev.cut) throw lineTooLong(gev.engine);
           const c = RESULT_LINE.exec(gev.text.trim());
           if (c) {
             if (!claimHolds(board, c[1])) throw new GameFailure(gev.engine, 'false result claim', gev.text);
@@ -375,33 +362,14 @@ async function playGame(opts, round, whiteSpec, blackSpec) {
   };
 }
 
-// PGN text of one game: tags, moves with their comments, the reason and the
-// result, lines wrapped at 79 characters.
-function formatPgn(headers, sans, comments, ending) {
-  const tokens = [];
-  sans.forEach((san, i) => {
-    if (i % 2 === 0) tokens.push(`${i / 2 + 1}.`);
-    tokens.push(san);
-    if (comments[i]) tokens.push(`{${comments[i]}}`);
-  });
-  tokens.push(`{${ending.reason}}`, ending.result);
-  const lines = [];
-  let line = '';
-  for (const t of tokens) {
-    if (line && line.length + 1 + t.length > 79) { lines.push(line); line = t; }
-    else line = line ? `${line} ${t}` : t;
-  }
-  lines.push(line);
-  return headers.map(([k, v]) => `[${k} "${v.replace(/["\\]/g, '\\$&')}"]`).join('\n') + '\n\n' + lines.join('\n') + '\n';
-}
-
 function mib(kib) {
   return kib ? (kib / 1024).toFixed(1) + ' MiB' : '?';
 }
 
 async function main() {
   const opts = parseArgs(process.argv.slice(2));
-  if (opts.log) logStream = fs.createWriteStream(opts.log);
+  const logStream = opts.log ? fs.createWriteStream(opts.log) : null;
+  traffic = new TrafficLog(logStream, Math.round(opts.logLimit * 1024 * 1024));
   if (opts.pgn) fs.writeFileSync(opts.pgn, '');
   const specs = [
     { cmd: opts.first, files: opts.files1, name: opts.name1, loose: opts.loose1, score: 0, peakKiB: 0 },
@@ -452,6 +420,14 @@ async function main() {
 }
 
 process.stdout.on('error', () => process.exit(1));
+// Killed or interrupted: the engines' process groups get SIGTERM, and a
+// moment later the exit ends what is left of them.
+for (const [signal, number] of [['SIGINT', 2], ['SIGTERM', 15], ['SIGHUP', 1]]) {
+  process.on(signal, () => {
+    endAllEngines('SIGTERM');
+    setTimeout(() => process.exit(128 + number), 300);
+  });
+}
 
 main().catch((err) => {
   console.error(err.stack || String(err));

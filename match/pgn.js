@@ -2,31 +2,57 @@
 // games, reads each game's tags, its SAN moves with the comments that follow
 // them, and its result.  It never throws: what it cannot read is listed in
 // the game's `problems`.  Move legality is left to the caller's rules library.
+// Also writes a game's PGN text, as the runner and the referee do.
 'use strict';
 
 const RESULTS = new Set(['1-0', '0-1', '1/2-1/2', '*']);
-const TAG_LINE = /^\s*\[\s*([A-Za-z0-9_]+)\s+"((?:[^"\\]|\\.)*)"\s*\]\s*$/;
+const TAG_START = /^\s*\[\s*([A-Za-z0-9_]+)\s+"/;
 
-// Splits PGN text into games: a game starts at its first tag line, or at the
-// first move text when a file or game has no tags.  Returns {text, line}
-// with the 1-based line number where each game starts.
-function splitGames(text) {
-  const games = [];
+// The name and value of a tag line ([Name "value"], with \" and \\ in the
+// value), or null.  The value is scanned by hand: a regular expression over
+// a value of megabytes overflows the stack.
+function readTagLine(line) {
+  const start = TAG_START.exec(line);
+  if (!start) return null;
+  const pieces = [];
+  let from = start[0].length;
+  let i = from;
+  for (; i < line.length && line[i] !== '"'; i++) {
+    if (line[i] === '\\') {
+      pieces.push(line.slice(from, i));
+      from = ++i;
+    }
+  }
+  if (i >= line.length || !/^\s*\]\s*$/.test(line.slice(i + 1))) return null;
+  pieces.push(line.slice(from, i));
+  return { name: start[1], value: pieces.join('') };
+}
+
+// Splits PGN text, given as its lines (any iterable), into games: a game
+// starts at its first tag line, or at the first move text when a file or
+// game has no tags.  Yields {text, line} with the 1-based line number where
+// each game starts.
+function* gameTexts(lines) {
   let cur = null;
   let inMoves = false;
-  text.split(/\r?\n/).forEach((line, i) => {
+  let i = 0;
+  for (const line of lines) {
+    i++;
     const isTag = /^\s*\[/.test(line);
     if (!cur || (isTag && inMoves)) {
-      if (!isTag && !line.trim()) return;
-      if (cur) games.push(cur);
-      cur = { lines: [], line: i + 1 };
+      if (!isTag && !line.trim()) continue;
+      if (cur) yield { text: cur.lines.join('\n'), line: cur.line };
+      cur = { lines: [], line: i };
       inMoves = false;
     }
     if (!isTag && line.trim()) inMoves = true;
     cur.lines.push(line);
-  });
-  if (cur) games.push(cur);
-  return games.map((g) => ({ text: g.lines.join('\n'), line: g.line }));
+  }
+  if (cur) yield { text: cur.lines.join('\n'), line: cur.line };
+}
+
+function splitGames(text) {
+  return [...gameTexts(text.split(/\r?\n/))];
 }
 
 // Reads one game's text into {tags, moves: [{san, comments}], comments
@@ -37,8 +63,8 @@ function parseGame(text) {
   const body = [];
   for (const line of text.split(/\r?\n/)) {
     if (/^\s*\[/.test(line)) {
-      const m = TAG_LINE.exec(line);
-      if (m) game.tags[m[1]] = m[2].replace(/\\(.)/g, '$1');
+      const tag = readTagLine(line);
+      if (tag) game.tags[tag.name] = tag.value;
       else game.problems.push(`unreadable tag line: ${line.trim().slice(0, 60)}`);
     } else if (!line.startsWith('%')) {
       body.push(line);
@@ -84,7 +110,7 @@ function readMoveText(text, game) {
     i += token.length;
     if (depth) continue;
     if (game.result) {
-      game.problems.push(`text after the result: ${token}`);
+      game.problems.push(`text after the result: ${token.slice(0, 40)}`);
       continue;
     }
     if (RESULTS.has(token)) { game.result = token; continue; }
@@ -95,9 +121,14 @@ function readMoveText(text, game) {
   if (depth) game.problems.push('a variation is not closed');
 }
 
-// Reads every game of a PGN file's text: [{...parseGame, text, line}].
+// Reads one game's text as gameTexts gives it: {...parseGame, text, line}.
+function readGameText({ text, line }) {
+  return { ...parseGame(text), text, line };
+}
+
+// Reads every game of a PGN file's text.
 function readPgn(text) {
-  return splitGames(text).map(({ text: t, line }) => ({ ...parseGame(t), text: t, line }));
+  return splitGames(text).map(readGameText);
 }
 
 // Reads the comment the referee and xboard write after an engine's move:
@@ -127,4 +158,24 @@ function endingReason(game) {
   return text && !parseMoveComment(text) ? text : '';
 }
 
-module.exports = { splitGames, parseGame, readPgn, parseMoveComment, endingReason };
+// PGN text of one game: tags, moves with their comments, the reason and the
+// result, lines wrapped at 79 characters.
+function formatPgn(headers, sans, comments, ending) {
+  const tokens = [];
+  sans.forEach((san, i) => {
+    if (i % 2 === 0) tokens.push(`${i / 2 + 1}.`);
+    tokens.push(san);
+    if (comments[i]) tokens.push(`{${comments[i]}}`);
+  });
+  tokens.push(`{${ending.reason}}`, ending.result);
+  const lines = [];
+  let line = '';
+  for (const t of tokens) {
+    if (line && line.length + 1 + t.length > 79) { lines.push(line); line = t; }
+    else line = line ? `${line} ${t}` : t;
+  }
+  lines.push(line);
+  return headers.map(([k, v]) => `[${k} "${v.replace(/["\\]/g, '\\$&')}"]`).join('\n') + '\n\n' + lines.join('\n') + '\n';
+}
+
+module.exports = { gameTexts, splitGames, parseGame, readGameText, readPgn, parseMoveComment, endingReason, formatPgn };

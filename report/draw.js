@@ -1,9 +1,10 @@
-// Draws a match report as one self-contained HTML page: tables of the
-// numbers, and for every game an evaluation graph and a time graph in
-// inline SVG.  No scripts, no fonts or pictures from elsewhere: the page
-// opens from disk without a network.
+// Draws a match report as one self-contained HTML page, written piece by
+// piece: tables of the numbers and of every game, and for each game drawn
+// an evaluation graph and a time graph in inline SVG.  No scripts, no fonts
+// or pictures from elsewhere: the page opens from disk without a network.
 'use strict';
 const path = require('path');
+const { formatScore } = require('@korvelan/match/score');
 
 // Scores beyond this many pawns are drawn at the edge of the graph.
 const CLIP_PAWNS = 10;
@@ -13,6 +14,8 @@ const MARGIN = { left: 52, right: 16, top: 12, bottom: 34 };
 const PAD = 6;
 // Top of the first plot, below the legend.
 const PLOT_TOP = MARGIN.top + 16;
+// Longest game text embedded in the page as a link of its own.
+const PGN_LINK_LIMIT = 1 << 20;
 const COLOUR = { white: '#c77800', black: '#2f5fb3' };
 
 const esc = (s) => String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
@@ -20,6 +23,10 @@ const num = (x, digits) => (Number.isFinite(x) ? x.toFixed(digits) : '');
 const signed = (x, digits) => (x === Infinity ? '+∞' : x === -Infinity ? '−∞'
   : x == null ? '–' : (x > 0 ? '+' : x < 0 ? '−' : '') + Math.abs(x).toFixed(digits));
 const percent = (x) => (x == null ? '–' : (100 * x).toFixed(1) + '%');
+// Largest and smallest of many values, without spreading them into
+// arguments (a game of many plies would overflow the stack).
+const maxOf = (values, floor) => values.reduce((m, v) => Math.max(m, v), floor);
+const minOf = (values, ceiling) => values.reduce((m, v) => Math.min(m, v), ceiling);
 const moveNumber = (i) => `${Math.floor(i / 2) + 1}${i % 2 ? '...' : '.'}`;
 
 // Rounds a positive span up to 1, 2 or 5 times a power of ten.
@@ -73,11 +80,13 @@ function brokenLine(points, cls) {
     : `<polyline points="${r.map(([a, b]) => `${num(a, 1)},${num(b, 1)}`).join(' ')}" class="${cls}"/>`)).join('');
 }
 
+// A ply's score as the web page shows it: "+0.25", a mate as "#3" or "-#3".
+const plyScore = (p) => formatScore({ centis: p.score == null ? null : Math.round(p.score * 100), mate: p.mate, moves: p.mateIn });
+
 // Score text of a ply, as its tooltip shows it.
 function scoreText(p) {
-  if (p.mate && p.score == null) return p.mate > 0 ? 'mate for White' : 'mate for Black';
-  if (p.score == null) return 'no score';
-  return `${signed(p.score, 2)}${p.mate ? ' (mate)' : ''}${p.depth != null ? ` depth ${p.depth}` : ''}`;
+  if (p.score == null && !p.mate) return 'no score';
+  return `${plyScore(p)}${p.depth != null ? ` depth ${p.depth}` : ''}`;
 }
 
 function plyTitle(game, i) {
@@ -101,7 +110,7 @@ function evalGraph(game) {
   const plies = game.plies;
   const scored = plies.filter((p) => p.score != null && !p.mate).map((p) => Math.abs(p.score));
   const anyMate = plies.some((p) => p.mate);
-  const range = anyMate ? CLIP_PAWNS : Math.min(CLIP_PAWNS, niceCeil(Math.max(1, ...scored)));
+  const range = anyMate ? CLIP_PAWNS : Math.min(CLIP_PAWNS, niceCeil(maxOf(scored, 1)));
   const height = 170;
   const f = frame(PLOT_TOP, height, plies.length, -range, range, "pawns, White's view");
   const value = (p) => (p.mate ? p.mate * range : p.score);
@@ -130,10 +139,10 @@ function evalGraph(game) {
 // its moves (lines), in two panels over the same moves.
 function timeGraph(game) {
   const plies = game.plies;
-  const usedMax = Math.max(0.1, ...plies.map((p) => p.seconds || 0));
+  const usedMax = maxOf(plies.map((p) => p.seconds || 0), 0.1);
   const clocks = plies.map((p) => p.clock).filter((c) => c != null);
-  const clockMax = Math.max(1, ...clocks);
-  const clockMin = Math.min(0, ...clocks);
+  const clockMax = maxOf(clocks, 1);
+  const clockMin = minOf(clocks, 0);
   const h1 = 100;
   const h2 = 110;
   const top2 = PLOT_TOP + h1 + 28;
@@ -196,14 +205,20 @@ function endingsTable(summary) {
     `<tbody><tr>${t.map(([k, n]) => cell('td', k, n, n)).join('')}</tr></tbody></table>`;
 }
 
-// The games at a glance, each linked to its section.
-function gamesTable(games) {
-  const rows = games.map((g) => `<tr><td><a href="#game-${g.index + 1}">${esc(g.round)}</a></td><td>${esc(g.white)}</td>` +
+// One game's row in the games table; the round links to the game's
+// section when it is drawn.
+function gameRow(g, drawn) {
+  const round = drawn ? `<a href="#game-${g.index + 1}">${esc(g.round)}</a>` : esc(g.round);
+  return `<tr><td>${round}</td><td>${esc(g.white)}</td>` +
     `<td>${esc(g.black)}</td><td class="result">${esc(g.result)}</td><td>${esc(g.termination)}</td><td>${esc(openingText(g))}</td>` +
-    `<td>${Math.ceil(g.plies.length / 2)}</td></tr>`);
-  return `<table class="games"><thead><tr><th>Round</th><th>White</th><th>Black</th><th>Result</th><th>Ending</th>` +
-    `<th>Opening</th><th>Moves</th></tr></thead><tbody>${rows.join('')}</tbody></table>`;
+    `<td>${Math.ceil(g.plies.length / 2)}</td></tr>\n`;
 }
+
+// A problem in the list of what could not be read.
+const problemItem = (text) => `<li>${esc(text)}</li>\n`;
+
+// The problems of one game, in that list.
+const gameProblems = (g) => g.problems.map((p) => problemItem(`game ${g.index + 1} (round ${g.round}): ${p}`)).join('');
 
 function openingText(g) {
   const named = g.opening.eco ? `${g.opening.eco} ${g.opening.name}` : '';
@@ -214,7 +229,7 @@ function openingText(g) {
 function plyCells(game, i) {
   const p = game.plies[i];
   if (!p) return '<td></td><td></td>';
-  const score = p.score != null ? `${signed(p.score, 2)}${p.depth != null ? `/${p.depth}` : ''}` : p.mate ? (p.mate > 0 ? '#+' : '#−') : '';
+  const score = p.score != null || p.mate ? `${plyScore(p)}${p.depth != null ? `/${p.depth}` : ''}` : '';
   const secs = p.seconds != null ? `${p.seconds} s` : '';
   return `<td class="san" title="${esc(plyTitle(game, i))}">${esc(p.san)}</td><td class="info">${esc([score, secs].filter(Boolean).join(' '))}</td>`;
 }
@@ -236,7 +251,8 @@ function fileLink(file, reportDir, text) {
 
 function gameSection(game, match, reportDir) {
   const links = [
-    `<a download="game-${game.index + 1}.pgn" href="data:application/x-chess-pgn;charset=utf-8,${encodeURIComponent(game.pgn + '\n')}">this game's PGN</a>`,
+    game.pgn.length > PGN_LINK_LIMIT ? "this game's PGN is too long to embed"
+      : `<a download="game-${game.index + 1}.pgn" href="data:application/x-chess-pgn;charset=utf-8,${encodeURIComponent(game.pgn + '\n')}">this game's PGN</a>`,
     fileLink(match.pgnPath, reportDir, 'the whole PGN'),
     ...match.logs.map((log) => fileLink(log.file, reportDir) + (log.rounds[game.round] ? ` (from line ${log.rounds[game.round]})` : '')),
   ];
@@ -247,7 +263,7 @@ function gameSection(game, match, reportDir) {
     `<p>${esc(game.reason || 'no reason given')} (${esc(game.termination)}), ${Math.ceil(game.plies.length / 2)} moves` +
     `${game.timeControl ? `, time control ${esc(game.timeControl)}` : ''}.<br>Opening: ${esc(openingText(game))}.<br>` +
     `${links.join(' · ')}</p>${problems}` +
-    `<div class="eval-graph">${evalGraph(game)}</div><div class="time-graph">${timeGraph(game)}</div>${movesTable(game)}</section>`;
+    `<div class="eval-graph">${evalGraph(game)}</div><div class="time-graph">${timeGraph(game)}</div>${movesTable(game)}</section>\n`;
 }
 
 const STYLE = `
@@ -266,26 +282,41 @@ svg circle.line.white { fill: ${COLOUR.white}; } svg circle.line.black { fill: $
 table.moves td.info { color: #666; font-size: 0.9em; text-align: left; } table.moves td.san { text-align: left; }
 `;
 
-// The whole page for a match read by read.js and summed up by stats.js.
-function drawReport(match, summary, reportPath) {
+// Writes the whole page through write(text) for a match read by read.js
+// and counted by stats.js.  match: {pgnPath, logs, games (how many), drawn
+// (how many have a section), problems (of the file)}; the per-game parts
+// come from parts.problems, parts.rows and parts.sections, each written
+// out with its copyTo(write) and empty when its size is 0.
+function writePage(write, match, summary, reportPath, parts) {
   const dir = path.dirname(reportPath);
   const names = summary.engines.map((e) => e.name).join(' – ') || 'no games';
   const logs = match.logs.map((l) => fileLink(l.file, dir)).join(', ') || 'none found';
-  const problems = [...match.problems, ...match.games.flatMap((g) => g.problems.map((p) => `game ${g.index + 1} (round ${g.round}): ${p}`))];
-  return `<!DOCTYPE html>
+  write(`<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>${esc(`Match report: ${names}`)}</title>
 <style>${STYLE}</style></head><body>
 <h1>Match report: ${esc(names)}</h1>
-<p>${match.games.length} game(s) from ${fileLink(match.pgnPath, dir)}; traffic logs: ${logs}.${summary.unfinished ? ` ${summary.unfinished} unfinished game(s) are left out of the score.` : ''}</p>
+<p>${match.games} game(s) from ${fileLink(match.pgnPath, dir)}; traffic logs: ${logs}.${summary.unfinished ? ` ${summary.unfinished} unfinished game(s) are left out of the score.` : ''}</p>
 <h2>Engines</h2>${summaryTable(summary)}
 <p class="note">Elo difference against the opponents met, with its 95% interval; LOS is the likelihood that the engine is the stronger, from wins and losses.</p>
 <h2>Pairings</h2>${pairingTable(summary)}
 <h2>Endings</h2>${endingsTable(summary)}
-${problems.length ? `<h2>Could not be read</h2><ul class="problems">${problems.map((p) => `<li>${esc(p)}</li>`).join('')}</ul>` : ''}
-<h2>Games</h2>${gamesTable(match.games)}
-${match.games.map((g) => gameSection(g, match, dir)).join('\n')}
-</body></html>
-`;
+`);
+  if (match.problems.length || parts.problems.size) {
+    write(`<h2>Could not be read</h2><ul class="problems">${match.problems.map(problemItem).join('')}`);
+    parts.problems.copyTo(write);
+    write('</ul>\n');
+  }
+  write('<h2>Games</h2>');
+  if (match.drawn < match.games) {
+    write(`<p class="note">Graphs and moves are drawn for ${match.drawn} of the ${match.games} games, spread evenly ` +
+      'over the match; their rounds are linked. The tables count every game.</p>');
+  }
+  write('<table class="games"><thead><tr><th>Round</th><th>White</th><th>Black</th><th>Result</th><th>Ending</th>' +
+    '<th>Opening</th><th>Moves</th></tr></thead><tbody>\n');
+  parts.rows.copyTo(write);
+  write('</tbody></table>\n');
+  parts.sections.copyTo(write);
+  write('</body></html>\n');
 }
 
-module.exports = { drawReport };
+module.exports = { gameProblems, gameRow, gameSection, writePage };

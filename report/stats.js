@@ -61,39 +61,53 @@ function addOutcome(tally, points) {
   if (points === 1) tally.w++; else if (points === 0) tally.l++; else tally.d++;
 }
 
-// The match's numbers from games of read.js: {engines: [{name, ...stats}]
-// in order of first appearance, pairings: [{first, second, ...stats of
-// first}], terminations: [[kind, count]],
-// unfinished}.
-function summarize(games) {
-  const engines = new Map();
-  const pairings = new Map();
-  const endings = new Map(TERMINATIONS.map((k) => [k, 0]));
-  const engine = (name) => {
-    if (!engines.has(name)) engines.set(name, { name, w: 0, d: 0, l: 0 });
-    return engines.get(name);
-  };
-  let unfinished = 0;
-  for (const g of games) {
-    endings.set(g.termination, (endings.get(g.termination) || 0) + 1);
+// The match's numbers, counted one game of read.js at a time; summary()
+// gives {engines: [{name, ...stats}] in order of first appearance,
+// pairings: [{first, second, ...stats of first}], terminations: [[kind,
+// count]], unfinished}.
+class Tally {
+  constructor() {
+    this.engines = new Map();
+    this.pairings = new Map();
+    this.endings = new Map(TERMINATIONS.map((k) => [k, 0]));
+    this.unfinished = 0;
+  }
+
+  engine(name) {
+    if (!this.engines.has(name)) this.engines.set(name, { name, w: 0, d: 0, l: 0 });
+    return this.engines.get(name);
+  }
+
+  add(g) {
+    this.endings.set(g.termination, (this.endings.get(g.termination) || 0) + 1);
     const p = whitePoints(g.result);
-    if (p === null) { unfinished++; continue; }
-    addOutcome(engine(g.white), p);
-    addOutcome(engine(g.black), 1 - p);
+    if (p === null) { this.unfinished++; return; }
+    addOutcome(this.engine(g.white), p);
+    addOutcome(this.engine(g.black), 1 - p);
     // A pairing is told from the side of the engine seen first.
-    const order = [...engines.keys()];
+    const order = [...this.engines.keys()];
     const [first, second] = [g.white, g.black].sort((a, b) => order.indexOf(a) - order.indexOf(b));
     const key = JSON.stringify([first, second]);
-    if (!pairings.has(key)) pairings.set(key, { first, second, w: 0, d: 0, l: 0 });
-    addOutcome(pairings.get(key), first === g.white ? p : 1 - p);
+    if (!this.pairings.has(key)) this.pairings.set(key, { first, second, w: 0, d: 0, l: 0 });
+    addOutcome(this.pairings.get(key), first === g.white ? p : 1 - p);
   }
-  const withStats = ({ w, d, l, ...names }) => ({ ...names, ...matchStats(w, d, l) });
-  return {
-    engines: [...engines.values()].map(withStats),
-    pairings: [...pairings.values()].map(withStats),
-    terminations: [...endings],
-    unfinished,
-  };
+
+  summary() {
+    const withStats = ({ w, d, l, ...names }) => ({ ...names, ...matchStats(w, d, l) });
+    return {
+      engines: [...this.engines.values()].map(withStats),
+      pairings: [...this.pairings.values()].map(withStats),
+      terminations: [...this.endings],
+      unfinished: this.unfinished,
+    };
+  }
 }
 
-module.exports = { matchStats, eloFromScore, erf, summarize };
+// The numbers of a list of games.
+function summarize(games) {
+  const tally = new Tally();
+  for (const g of games) tally.add(g);
+  return tally.summary();
+}
+
+module.exports = { matchStats, eloFromScore, erf, summarize, Tally };

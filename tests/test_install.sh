@@ -24,4 +24,22 @@ for engine in korvelan braskovel; do
   done
   [ "$(cat "$dir/zapiswinbord.txt")" = $'new\nquit' ] || { echo "$engine: log holds $(cat "$dir/zapiswinbord.txt")"; exit 1; }
 done
+# The adapter's forms: each with an entry in its protocol's plugin directory
+# and a start script that answers its protocol's handshake from its own
+# per-user directory.
+for name in korvelan-xb braskovel-xb korvelan-uci braskovel-uci; do
+  script="$tmp/prefix/games/$name"
+  protocol=xboard
+  [[ "$name" == *-uci ]] && protocol=uci
+  entry="$tmp/prefix/share/games/plugins/$protocol/$name.eng"
+  [ "$(sed -n 2p "$entry")" = "$script" ] || { echo "$entry does not name $script"; exit 1; }
+  if [[ "$name" == *-xb ]]; then
+    out=$(printf 'xboard\nprotover 2\nquit\n' | HOME="$tmp/home" XDG_DATA_HOME= "$script")
+    [[ "$out" == "feature "*" done=1" ]] || { echo "$name printed: $out"; exit 1; }
+  else
+    out=$(printf 'uci\nquit\n' | HOME="$tmp/home" XDG_DATA_HOME= "$script")
+    [ "$(tail -n 1 <<<"$out")" = uciok ] || { echo "$name printed: $out"; exit 1; }
+  fi
+  [ -f "$tmp/home/.local/share/$name/k2.txt" ] || { echo "$name: no data files in its directory"; exit 1; }
+done
 echo "install ok"

@@ -58,11 +58,42 @@ crash@4 crashed: exit code 3
 hang@4 hang: no move within
 slow@8 loses on time
 claim@6 false result claim: 1-0 {White mates}
+longline@6 protocol fault: a line longer than 65536 bytes
 EOF
 # Resigning is no fault.
 out=$(referee --first "$fake --style=a --seed=3 $done1" --second "$fake --style=b --seed=9 --fault=resign@8 $done1" \
   --name1 A --name2 B --games 1 --tc 40/2)
 [ $? -eq 0 ] && echo "$out" | grep -q '1-0 (B resigns)' || fail "resign: $out"
+
+# A chatty engine's traffic is cut per game, with a note where it was cut.
+out=$(referee --first "$fake --style=a --seed=3 --chat=300 $done1" --second "$fake --style=b --seed=9 $done1" \
+  --games 2 --tc 40/10 --max-plies 20 --log "$work/chat.log" --log-limit 0.05)
+[ $? -eq 0 ] || fail "chat: $out"
+[ "$(grep -c 'traffic log of game [12] cut here' "$work/chat.log")" -eq 2 ] || fail "chat: no cut note for each game"
+grep -q '#referee: game 2:' "$work/chat.log" || fail "chat: the second game's start is not logged"
+[ "$(stat -c %s "$work/chat.log")" -lt 150000 ] || fail "chat: the log is $(stat -c %s "$work/chat.log") bytes"
+
+# Whatever an engine starts ends with it: after the game, and when the
+# referee itself is stopped.
+gone() { # PIDFILE
+  local pid
+  pid=$(cat "$1" 2>/dev/null) || return 1
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+  kill "$pid"
+  return 1
+}
+referee --first "$fake --style=a --seed=3 $done1" --second "$fake --style=b --seed=9 --child=$work/child1 $done1" \
+  --games 1 --tc 40/10 --max-plies 10 >/dev/null
+gone "$work/child1" || fail "a process started by an engine outlived its game"
+node "$ref/match.js" --first "$fake --style=a --seed=3 $done1" \
+  --second "$fake --style=b --seed=9 --fault=hang@2 --child=$work/child2 $done1" --games 1 --tc 40/60 >/dev/null &
+ref_pid=$!
+for _ in $(seq 100); do [ -s "$work/child2" ] && break; sleep 0.1; done
+kill -TERM $ref_pid
+wait $ref_pid
+[ $? -eq 143 ] || fail "the stopped referee does not exit with 143"
+gone "$work/child2" || fail "a process started by an engine outlived the stopped referee"
+
 # A bad time control is a usage error.
 referee --first true --second true --tc 40/x >/dev/null 2>&1
 [ $? -eq 2 ] || fail "bad time control is not a usage error"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The web server's protocol bridge, games, clocks and message checks against
-# the referee's stand-in engine (node's test runner).
+# The web server's protocol bridge, games, clocks and message checks, and
+# the server under hostile input, against the referee's stand-in engine
+# (node's test runner).
 #   bash tests/test_web.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 source "$(dirname "$0")/node_env.sh" "$@"
-cd "$src/web" && exec node --test --test-timeout=60000 test/bridge.test.js
+cd "$src/web" && exec node --test --test-timeout=60000 test/bridge.test.js test/hostile.test.js test/reconnect.test.js

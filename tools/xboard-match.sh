@@ -8,11 +8,14 @@
 #
 # Engines as for tools/match.sh: korvelan or braskovel (from the build
 # directory, each run in a directory holding data/plansza1.txt and
-# data/k2.txt), fairymax, phalanx, or another command line.  Games default
+# data/k2.txt), fairymax, phalanx, or another command line; also the
+# adapter's forms korvelan-xb, braskovel-xb and, through polyglot,
+# korvelan-uci and braskovel-uci.  Games default
 # to 2, the time control to 40/60 (40 moves in 60 s; 60+1 is 60 s and 1 s a
 # move).  xboard adjudicates a draw after ADJUDICATE_MOVES moves (default
-# 150).  The PGN, xboard's debug log (all engine traffic) and the engines'
-# directories go to MATCH_DIR (default BUILD_DIR/matches/xboard-DATE-...).
+# 150); every game starts from START_FEN when it is set.  The PGN, xboard's
+# debug log (all engine traffic) and the engines' directories go to
+# MATCH_DIR (default BUILD_DIR/matches/xboard-DATE-...).
 # xboard does not exit by itself after a match when run with -noGUI: the
 # script watches the PGN and xboard's output and ends it when the match is
 # over, or when the match takes longer than any game of it can (a front end
@@ -59,11 +62,16 @@ tcarg="$(( base / 60 )):$(printf %02d $(( base % 60 )))"
 xbargs=()
 # Adds xboard's options for engine $1 (first or second) named $2.
 engine_args() {
-  local side=$1 name=$2 cmd dir="$out/$1" flag=${1:0:1}
+  local side=$1 name=$2 cmd target dir="$out/$1" flag=${1:0:1}
   case "$name" in
-    korvelan|braskovel)
-      [ -x "$build/$name" ] || BUILD_DIR="$build" bash "$root/tools/build-engines.sh" "$name"
+    korvelan|braskovel|korvelan-xb|braskovel-xb|korvelan-uci|braskovel-uci)
+      # The four adapter forms are links to one program, the target adapter.
+      target=$name
+      [[ "$name" == *-* ]] && target=adapter
+      [ -x "$build/$name" ] || BUILD_DIR="$build" bash "$root/tools/build-engines.sh" "$target"
       cmd="$build/$name"
+      # The UCI forms run under xboard through Debian's polyglot.
+      [[ "$name" == *-uci ]] && xbargs+=("-${flag}UCI")
       for f in "$root/data/plansza1.txt" "$root/data/k2.txt"; do
         [ -f "$f" ] && cp "$f" "$dir/"
       done
@@ -78,6 +86,12 @@ engine_args() {
 }
 engine_args first "$e1"
 engine_args second "$e2"
+# START_FEN: every game starts from this position, sent to the engines with
+# setboard.
+if [ -n "${START_FEN:-}" ]; then
+  echo "$START_FEN" >"$out/start.fen"
+  xbargs+=(-loadPositionFile "$out/start.fen")
+fi
 
 echo "xboard match: $e1 - $e2, $games games at $tc; PGN $pgn"
 # xboard is ended by a signal below; it must not write its settings over the

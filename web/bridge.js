@@ -6,6 +6,7 @@ const fs = require('fs');
 const path = require('path');
 const { Chess } = require('chess.js');
 const { levelCommand } = require('@korvelan/match/engine');
+const { readScore, formatScore } = require('@korvelan/match/score');
 
 const ROOT = path.resolve(__dirname, '..');
 
@@ -143,12 +144,11 @@ function readThinking(kind, text, board) {
 }
 
 // A move's comment as xboard writes it in the PGN: the engine's score in
-// pawns and its depth, then the seconds it took ("+0.25/9 1.2").
+// pawns (a mate as #N) and its depth, then the seconds it took ("+0.25/9
+// 1.2"); null for a move without a score, such as a book move.
 function moveComment(thinking, usedMs) {
-  const seconds = (usedMs / 1000).toFixed(1);
-  if (!thinking || thinking.score === null) return seconds;
-  const s = thinking.score;
-  return `${(s >= 0 ? '+' : '') + (s / 100).toFixed(2)}/${thinking.depth} ${seconds}`;
+  if (!thinking || thinking.score === null) return null;
+  return `${formatScore(readScore(thinking.score, thinking.depth))}/${thinking.depth} ${(usedMs / 1000).toFixed(1)}`;
 }
 
 module.exports = {

@@ -3,30 +3,74 @@
 // and the engine's lines meet on one event queue, read by one loop, so the
 // game changes in one place only.
 'use strict';
+const fs = require('fs');
 const os = require('os');
+const path = require('path');
 const { Chess } = require('chess.js');
 const { Engine, Events, waitFeatures } = require('@korvelan/match/engine');
 const { ruleEnding } = require('@korvelan/match/rules');
+const { readScore, turnScore, formatScore, graphPawns } = require('@korvelan/match/score');
 const bridge = require('./bridge');
 const { positionFileText } = require('./position');
 
 const RESULT_LINE = /^(1-0|0-1|1\/2-1\/2)(\s+\{.*\})?\s*$/;
 const USER_MOVE = /^([a-h][1-8])([a-h][1-8])([qrbn])?$/;
 
+// The engines' working directories: "web-game-PID-" and a random tail, PID
+// the server's process, so that a later server can tell whose they are.
+const WORK_DIR = /^web-game-(\d+)-/;
+const workDirPrefix = () => `web-game-${process.pid}-`;
+
+// The working directories under the system's temporary directory whose
+// server process pred(pid) accepts.
+function workDirs(pred) {
+  let names = [];
+  try { names = fs.readdirSync(os.tmpdir()); } catch (e) { /* no temporary directory to clean */ }
+  return names.filter((n) => { const m = WORK_DIR.exec(n); return m && pred(Number(m[1])); })
+    .map((n) => path.join(os.tmpdir(), n));
+}
+
+function processGone(pid) {
+  try { process.kill(pid, 0); return false; } catch (e) { return e.code === 'ESRCH'; }
+}
+
+function removeDirs(dirs) {
+  for (const d of dirs) {
+    try { fs.rmSync(d, { recursive: true, force: true }); } catch (e) { /* another user's */ }
+  }
+}
+
+// Removes the working directories left by servers that are gone (crashed
+// or killed), or with own=true this server's own.
+function removeWorkDirs({ own = false } = {}) {
+  removeDirs(workDirs((pid) => (own ? pid === process.pid : pid !== process.pid && processGone(pid))));
+}
+
+// A value of a message as a short text for a refusal.
+function shown(value) {
+  return ['string', 'number', 'boolean'].includes(typeof value) ? String(value).slice(0, 20) : typeof value;
+}
+
 // Time controls: "M+S" (M minutes and S seconds a move) or "N/M" (N moves in
 // M minutes, repeating); null when the text is neither.
 function parseTimeControl(text) {
-  let m = /^(\d+(?:\.\d+)?)\+(\d+(?:\.\d+)?)$/.exec(String(text).trim());
+  if (typeof text !== 'string') return null;
+  let m = /^(\d+(?:\.\d+)?)\+(\d+(?:\.\d+)?)$/.exec(text.trim());
   if (m) {
     const tc = { moves: 0, baseMs: Number(m[1]) * 60000, incMs: Number(m[2]) * 1000 };
     return tc.baseMs > 0 && tc.baseMs <= 180 * 60000 && tc.incMs <= 60000 ? tc : null;
   }
-  m = /^(\d+)\/(\d+(?:\.\d+)?)$/.exec(String(text).trim());
+  m = /^(\d+)\/(\d+(?:\.\d+)?)$/.exec(text.trim());
   if (m) {
     const tc = { moves: Number(m[1]), baseMs: Number(m[2]) * 60000, incMs: 0 };
     return tc.moves > 0 && tc.moves <= 200 && tc.baseMs > 0 && tc.baseMs <= 180 * 60000 ? tc : null;
   }
   return null;
+}
+
+// A parsed time control written back as the page's menu writes it.
+function timeControlText(tc) {
+  return tc.moves ? `${tc.moves}/${tc.baseMs / 60000}` : `${tc.baseMs / 60000}+${tc.incMs / 1000}`;
 }
 
 const OTHER = { w: 'b', b: 'w' };
@@ -35,8 +79,9 @@ const COLOUR_NAME = { w: 'White', b: 'Black' };
 class Game {
   // spec: an engine of the catalogue; human: 'w' or 'b'; tc: a parsed time
   // control; board: the start position (chess.js); notify(message) reaches
-  // the page.
-  constructor({ spec, human, tc, board, notify, featureTimeoutMs = 10000 }) {
+  // the page; id names the game in its states.
+  constructor({ spec, human, tc, board, notify, featureTimeoutMs = 10000, id }) {
+    this.id = id;
     this.spec = spec;
     this.human = human;
     this.machine = OTHER[human];
@@ -49,16 +94,18 @@ class Game {
     this.clock = { w: tc.baseMs, b: tc.baseMs };
     this.movesMade = { w: 0, b: 0 };
     this.turnStart = null;
-    this.evals = []; // one point per engine move: { ply, score } from White's side
+    this.evals = []; // one point per engine move: evalPoint()
     this.thinking = null;
+    this.shownThinking = null; // the engine's last thinking message, as the page shows it
     this.ending = null;
     this.started = false;
   }
 
   // Messages from the page: {type: 'move', move}, {type: 'resign'},
-  // {type: 'takeback'}, {type: 'close'}.
+  // {type: 'takeback'}, {type: 'close', reason} (the game ends unfinished,
+  // by default because the page went away).
   push(message) {
-    if (message.type === 'close') this.closed = true;
+    if (message.type === 'close') this.closed = message.reason || 'the page went away';
     this.events.push({ type: 'user', message });
   }
 
@@ -76,14 +123,17 @@ class Game {
   state() {
     return {
       type: 'state',
+      game: this.id,
       fen: this.board.fen(),
       startFen: this.startFen,
       moves: this.board.history(),
       human: this.human,
       engine: this.spec.id,
+      tc: timeControlText(this.tc),
       clocks: { w: this.remaining('w'), b: this.remaining('b') },
       running: this.started && !this.ending ? this.board.turn() : null,
       evals: this.evals,
+      thinking: this.shownThinking,
       takeback: this.takebackAllowed(),
       takebackReason: this.spec.takebackReason,
       result: this.ending ? this.ending.result : null,
@@ -104,14 +154,14 @@ class Game {
   }
 
   async startEngine() {
-    this.engine = new Engine(this.spec.cmd, this.spec.files, this.spec.id, this.events, { dirPrefix: 'web-game-' });
+    this.engine = new Engine(this.spec.cmd, this.spec.files, this.spec.id, this.events, { dirPrefix: workDirPrefix() });
     this.engine.start(this.spec.positionFile ? { 'plansza1.txt': positionFileText(this.board) } : {});
     this.engine.send('xboard');
     this.engine.send('protover 2');
     const gone = await waitFeatures([this.engine], this.events, this.featureTimeoutMs,
       (e) => bridge.featuresComplete(this.spec, e));
     if (gone) return this.fault(`exited at start-up (${exitText(gone)})`);
-    if (this.closed) return this.finish('*', 'the page went away');
+    if (this.closed) return this.finish('*', this.closed);
     for (const c of bridge.setupCommands(this.tc)) this.engine.send(c);
     this.started = true;
     this.turnStart = Date.now();
@@ -150,17 +200,19 @@ class Game {
 
   onUser(message) {
     switch (message.type) {
-      case 'close': this.finish('*', 'the page went away'); return;
+      case 'close': this.finish('*', this.closed); return;
       case 'resign': this.finish(this.human === 'w' ? '0-1' : '1-0', `${COLOUR_NAME[this.human]} resigns`); return;
       case 'takeback': this.takeBack(); return;
+      case 'draw': this.drawOffer(); return;
+      case 'abort': this.abort(); return;
       case 'move': this.userMove(message.move); return;
-      default: this.refuse(`unknown message ${message.type}`);
+      default: this.refuse(`unknown message ${shown(message.type)}`);
     }
   }
 
   userMove(text) {
     const m = USER_MOVE.exec(typeof text === 'string' ? text : '');
-    if (!m) return this.refuse(`not a move: ${String(text).slice(0, 20)} (write it as e2e4 or e7e8q)`);
+    if (!m) return this.refuse(`not a move: ${shown(text)} (write it as e2e4 or e7e8q)`);
     if (this.board.turn() !== this.human) return this.refuse('it is not your move');
     const promoting = bridge.isPromotion(this.board, m[1], m[2]);
     if (promoting !== Boolean(m[3])) {
@@ -189,7 +241,8 @@ class Game {
       const m = bridge.readEngineMove(line, this.board, this.spec.loose);
       if (!m) return this.fault(`sent an illegal or malformed move: ${line.slice(5)}`);
       this.board.move(m);
-      this.board.setComment(bridge.moveComment(this.thinking, Date.now() - this.turnStart));
+      const comment = bridge.moveComment(this.thinking, Date.now() - this.turnStart);
+      if (comment) this.board.setComment(comment);
       this.afterMove(this.machine, this.thinking);
       this.notify(this.state());
       return;
@@ -208,8 +261,9 @@ class Game {
     const th = bridge.readThinking(this.spec.kind, line, this.board);
     if (!th) return;
     this.thinking = th;
-    const white = th.score === null ? null : this.machine === 'w' ? th.score : -th.score;
-    this.notify({ type: 'thinking', ...th, whiteScore: white, elapsedMs: Date.now() - this.turnStart });
+    const white = this.whiteScore(th);
+    this.shownThinking = { type: 'thinking', ...th, scoreText: white && formatScore(white), elapsedMs: Date.now() - this.turnStart };
+    this.notify(this.shownThinking);
   }
 
   // Clock and endings after a move by colour; thinking holds the engine's
@@ -222,12 +276,33 @@ class Game {
     if (this.tc.moves && this.movesMade[colour] % this.tc.moves === 0) this.clock[colour] += this.tc.baseMs;
     this.turnStart = Date.now();
     if (colour === this.machine) {
-      const score = thinking && thinking.score !== null ? (this.machine === 'w' ? thinking.score : -thinking.score) : null;
-      this.evals.push({ ply: this.board.history().length, score });
+      this.evals.push(evalPoint(this.board.history().length, this.whiteScore(thinking)));
       this.thinking = null;
     }
     const end = ruleEnding(this.board);
     if (end) this.finish(end.result, end.reason);
+  }
+
+  // The score of a thinking line from White's side, or null.
+  whiteScore(thinking) {
+    if (!thinking || thinking.score === null) return null;
+    const s = readScore(thinking.score, thinking.depth);
+    return this.machine === 'w' ? s : turnScore(s);
+  }
+
+  // The person offers a draw: the engine takes it by its last score.
+  drawOffer() {
+    const last = this.evals.findLast((e) => e.score);
+    const own = last && (this.machine === 'w' ? last.score : turnScore(last.score));
+    const answer = drawAnswer(this.spec.name, this.board.moveNumber(), own);
+    if (!answer.accepted) return this.notify({ type: 'info', message: answer.message });
+    this.finish('1/2-1/2', answer.message);
+  }
+
+  // Before the second move a game may be called off, without a result.
+  abort() {
+    if (this.board.history().length >= 2) return this.refuse('too late to abort: both sides have moved');
+    this.finish('*', 'the game was aborted');
   }
 
   // braskovel's "remove": the engine's last move and the person's before it.
@@ -241,6 +316,7 @@ class Game {
     this.movesMade.w -= 1;
     this.movesMade.b -= 1;
     this.evals.pop();
+    this.shownThinking = null;
     this.notify(this.state());
   }
 
@@ -280,8 +356,26 @@ class Game {
   }
 }
 
+// An engine's answer to a draw offer at the move number given, by its last
+// score from its own side (null before it has one): from move 31 on it
+// accepts when that is at most 0.
+function drawAnswer(name, moveNumber, score) {
+  if (moveNumber <= 30) return { accepted: false, message: `${name} declines the draw: not before move 31` };
+  if (!score) return { accepted: false, message: `${name} declines the draw: it has no score yet` };
+  const losing = score.mate ? score.mate < 0 : score.centis <= 0;
+  return losing ? { accepted: true, message: `${name} accepts the draw (its score ${formatScore(score)})` }
+    : { accepted: false, message: `${name} declines the draw: its score is ${formatScore(score)}` };
+}
+
+// A point of the evaluation graph after the engine's move at ply: the
+// score from White's side, in pawns held to +-10 (a mate at the edge) and
+// as text; all null for a move without a score.
+function evalPoint(ply, white) {
+  return { ply, score: white, pawns: white && graphPawns(white, 10), text: white && formatScore(white) };
+}
+
 function exitText(ev) {
   return ev.signal ? `signal ${ev.signal}` : `exit code ${ev.code}`;
 }
 
-module.exports = { Game, parseTimeControl };
+module.exports = { Game, drawAnswer, parseTimeControl, removeWorkDirs };

@@ -11,18 +11,24 @@
 //   --fault=KIND@PLY misbehave instead of moving at that ply of the game
 //                    (1 = White's first move): illegal, badline, crash, hang,
 //                    slow (sleeps past its clock, then moves), claim (a result
-//                    line that does not match the board), resign
+//                    line that does not match the board), resign,
+//                    longline (a 32 MB line, then its move)
 //   --log=FILE       append every line received to FILE
 //   --think          print a thinking line before each move
 //   --greedy         prefer promotions, then captures (games reach the
 //                    endings and promotions that random play seldom does)
 //   --bare-promotion write a queen promotion without its letter (e7e8)
 //   --fen=FEN        start each game from this position, not the initial one
+//   --chat=N         print N thinking lines before each move
+//   --child=FILE     start a process that outlives this one unless its
+//                    process group is ended, and write its pid to FILE
 //
-// "remove" takes back the last two plies, as engine B does.
+// "remove" takes back the last two plies, as engine B does; "setboard FEN"
+// sets the position (announce it with --features=...;setboard=1).
 'use strict';
 const fs = require('fs');
 const readline = require('readline');
+const { spawn } = require('child_process');
 const { Chess, DEFAULT_POSITION } = require('chess.js');
 
 const opts = {};
@@ -68,6 +74,7 @@ function play() {
       case 'hang': return;
       case 'resign': out('resign'); return;
       case 'claim': out('1-0 {White mates}'); return;
+      case 'longline': out('x'.repeat(32 << 20)); break;
       case 'slow': {
         const until = Date.now() + myTime * 10 + 300;
         while (Date.now() < until) { /* burn the clock */ }
@@ -88,6 +95,7 @@ function play() {
   }
   const m = pool[Math.floor(random() * pool.length)];
   if (opts.think) out(`1 0 0 ${legal.length} ${moveText(m)}`);
+  for (let i = 0; i < Number(opts.chat || 0); i++) out(`${i + 1} 0 0 ${i} ${moveText(m)} ${'chat '.repeat(30)}`);
   board.move(m);
   const bare = opts['bare-promotion'] && m.promotion === 'q';
   out('move ' + (bare ? m.from + m.to : moveText(m)));
@@ -107,6 +115,12 @@ function applyUserMove(text) {
 // Like our engines: xboard interrupts engines with SIGINT, which must not kill them.
 process.on('SIGINT', () => {});
 
+if (opts.child) {
+  const child = spawn('sleep', ['600'], { stdio: 'ignore' });
+  fs.writeFileSync(opts.child, String(child.pid));
+  child.unref();
+}
+
 for (const f of (opts.features || 'usermove=1;reuse=0').split(';')) {
   if (f) out('feature ' + f);
 }
@@ -117,6 +131,7 @@ rl.on('line', (line) => {
   const words = line.trim().split(/\s+/);
   switch (words[0]) {
     case 'new': board.load(startFen); engineColour = 'b'; break;
+    case 'setboard': board.load(words.slice(1).join(' ')); break;
     case 'remove': board.undo(); board.undo(); break;
     case 'white':
       engineColour = 'w';
@@ -124,7 +139,7 @@ rl.on('line', (line) => {
       break;
     case 'black': engineColour = 'b'; break;
     case 'go':
-      if (style === 'b' && engineColour === 'w' && board.turn() === 'w') play();
+      if (style === 'b' && board.turn() === engineColour) play();
       break;
     case 'time': myTime = Number(words[1]) || 0; break;
     case 'ping': out('pong ' + (words[1] || '')); break;

@@ -10,7 +10,8 @@ const path = require('path');
 const { readPgn, parseMoveComment, endingReason } = require('@korvelan/match/pgn');
 const { readMatch } = require('../read.js');
 const { summarize } = require('../stats.js');
-const { drawReport } = require('../draw.js');
+const { writeReport, isDrawn } = require('../report.js');
+const { gameSection } = require('../draw.js');
 
 const fixture = (name) => path.join(__dirname, 'fixtures', name);
 // Runs fn(dir) with a fresh temporary folder, removed afterwards.
@@ -22,6 +23,8 @@ function inTempDir(fn) {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
+// The report of a PGN file, written in dir and read back.
+const reportOf = (pgnPath, dir) => fs.readFileSync(writeReport(pgnPath, { out: path.join(dir, 'r.html') }), 'utf8');
 const pick = (plies, keys) => plies.map((p) => Object.fromEntries(keys.map((k) => [k, p[k]])));
 
 test('move comments of both writers', () => {
@@ -99,6 +102,8 @@ test('scores from White\'s view, mates, depths, times and clocks', () => {
   ]);
   // "+M3" by White and "-#2" by Black are both mates for White.
   assert.deepStrictEqual(x.games[1].plies.slice(2, 4).map((p) => [p.score, p.mate]), [[null, 1], [null, 1]]);
+  // Their distances: xboard's 1000.02 (100000 + 2), ours at depth 8, "+M3", "-#2".
+  assert.deepStrictEqual([...x.games[0].plies.slice(7, 9), ...x.games[1].plies.slice(2, 4)].map((p) => p.mateIn), [2, 3, 3, 2]);
 });
 
 test('endings by kind, openings and links to the logs', () => {
@@ -138,7 +143,7 @@ test('bad input gives a report that lists what could not be read', () => {
   const s = summarize(m.games);
   assert.deepStrictEqual(s.engines.map((e) => [e.name, e.wins, e.draws, e.losses]), [['A', 2, 1, 0], ['B', 0, 1, 2]]);
   assert.strictEqual(s.unfinished, 1);
-  const html = drawReport(m, s, path.join(__dirname, 'report.html'));
+  const html = inTempDir((dir) => reportOf(fixture('bad.pgn'), dir));
   assert.doesNotMatch(html, /NaN|undefined|Infinity/);
   assert.match(html, /Could not be read/);
   assert.strictEqual((html.match(/<section class="game"/g) || []).length, 4);
@@ -146,9 +151,46 @@ test('bad input gives a report that lists what could not be read', () => {
   for (const text of ['', 'not a pgn at all {', '[White "A"]']) {
     inTempDir((dir) => {
       fs.writeFileSync(path.join(dir, 'x.pgn'), text);
-      const odd = readMatch(path.join(dir, 'x.pgn'));
-      assert.doesNotMatch(drawReport(odd, summarize(odd.games), path.join(dir, 'r.html')), /NaN|undefined/);
+      assert.doesNotMatch(reportOf(path.join(dir, 'x.pgn'), dir), /NaN|undefined/);
     });
   }
   assert.match(readMatch('/nonexistent/x.pgn').problems.join(' '), /cannot read/);
+});
+
+test('large input: a 10 MB tag, a game of 160,000 plies, more games than are drawn', () => {
+  const big = 'x'.repeat(10 << 20);
+  const [g] = readPgn(`[White "${big}"]\n[Black "B"]\n\n1. e4 {+0.10/3 0.1} e5 {B resigns} 1-0\n`);
+  assert.strictEqual(g.tags.White, big);
+  inTempDir((dir) => {
+    fs.writeFileSync(path.join(dir, 'tag.pgn'), `[White "${big}"]\n[Black "B"]\n\n1. e4 {+0.10/3 0.1} e5 {B resigns} 1-0\n`);
+    const html = reportOf(path.join(dir, 'tag.pgn'), dir);
+    assert.match(html, /tag White is 10485760 characters long; shown cut to 200/);
+    assert.ok(html.length < 100000, `a report of ${html.length} characters`);
+  });
+
+  const plies = Array.from({ length: 160000 }, (_, i) => ({
+    san: ['Nf3', 'Nf6', 'Ng1', 'Ng8'][i % 4], white: i % 2 === 0, score: 0.1, mate: 0, mateIn: null, depth: 5, seconds: 0.1, clock: 50,
+  }));
+  const long = { index: 0, round: '1', white: 'A', black: 'B', result: '1/2-1/2', reason: 'long', termination: 'adjudication',
+    plies, opening: { moves: '', eco: '', name: '' }, problems: [], pgn: '', timeControl: '40/60' };
+  const section = gameSection(long, { pgnPath: '/m.pgn', logs: [] }, '/');
+  assert.strictEqual(section.match(/class="dot /g).length, 160000);
+
+  // Of n games, `limit` are drawn, the first among them, spread evenly.
+  for (const [n, limit, first] of [[150, 200, [0, 1, 2]], [1000, 200, [0, 5, 10]], [201, 200, [0, 1, 2]]]) {
+    const drawn = Array.from({ length: n }, (_, i) => i).filter((i) => isDrawn(i, n, limit));
+    assert.strictEqual(drawn.length, Math.min(n, limit), `${n} games`);
+    assert.deepStrictEqual(drawn.slice(0, 3), first, `${n} games`);
+  }
+  inTempDir((dir) => {
+    const game = (i) => `[Round "${i + 1}"]\n[White "A"]\n[Black "B"]\n\n1. e4 {+0.10/3 0.1} e5 {-0.1/3 0.2} {B resigns} 1-0\n\n`;
+    fs.writeFileSync(path.join(dir, 'many.pgn'), Array.from({ length: 250 }, (_, i) => game(i)).join(''));
+    const html = reportOf(path.join(dir, 'many.pgn'), dir);
+    assert.strictEqual(html.match(/<section class="game"/g).length, 200);
+    assert.strictEqual(html.match(/<tr><td>/g).length, 250);
+    assert.match(html, /drawn for 200 of the 250 games/);
+    assert.match(html, /<td class="wins">250<\/td>/);
+    assert.match(html, /<tr><td><a href="#game-1">1<\/a>/);
+    assert.match(html, /<tr><td>5<\/td>/);
+  });
 });

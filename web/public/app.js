@@ -1,10 +1,12 @@
 // The page: the board, the settings, the clocks, the engine's thinking, the
 // evaluation graph and the move list, all driven by the server's messages.
 // The local chess.js board only offers the legal moves; the server judges.
+// The moves can be stepped through (click or arrow keys); the board then
+// shows that position and takes no move until it is back at the last one.
 import { Chessboard, COLOR, INPUT_EVENT_TYPE, FEN } from '/vendor/cm-chessboard/src/Chessboard.js';
 import { Markers, MARKER_TYPE } from '/vendor/cm-chessboard/src/extensions/markers/Markers.js';
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from '/vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
-import { Chess } from '/vendor/chess.js/chess.js';
+import { Chess, DEFAULT_POSITION } from '/vendor/chess.js/chess.js';
 
 const $ = (id) => document.getElementById(id);
 const board = new Chessboard($('board'), {
@@ -13,12 +15,21 @@ const board = new Chessboard($('board'), {
   style: { animationDuration: 150 },
   extensions: [{ class: Markers }, { class: PromotionDialog }],
 });
+// The board's own markers: the last move's squares, a king in check, a
+// mated king.
+const MARK = {
+  lastMove: { class: 'marker-last-move', slice: 'markerSquare' },
+  check: { class: 'marker-check', slice: 'markerCircle' },
+  mated: { class: 'marker-mated', slice: 'markerCircleFilled' },
+};
 
 let socket = null;
 let engines = [];
 let state = null; // the last state from the server
 let stateAt = 0; // when it came, for the running clock
-let chess = new Chess();
+let game = null; // the game replayed: fens[k] after k plies, moves[k] the ply k + 1
+let view = null; // the ply shown while stepping through; null follows the game
+let flipped = false;
 let graph = null;
 
 function send(message) {
@@ -29,6 +40,7 @@ function say(text) { $('message').textContent = text || ''; }
 
 function connect() {
   socket = new WebSocket(`ws://${location.host}/ws`);
+  socket.onopen = joinAddressGame;
   socket.onmessage = (ev) => onMessage(JSON.parse(ev.data));
   socket.onclose = () => say('The connection to the server is closed; reload the page.');
 }
@@ -36,11 +48,30 @@ function connect() {
 function onMessage(m) {
   switch (m.type) {
     case 'hello': engines = m.engines; fillEngines(); break;
-    case 'state': showState(m); break;
+    case 'state': keepGameInAddress(m.game); showState(m); showThinking(m.thinking); break;
     case 'thinking': showThinking(m); break;
-    case 'error': case 'busy': say(m.message); break;
+    case 'error': case 'busy': case 'info': say(m.message); break;
+    case 'no-game': forgetAddressGame(m.message); break;
     case 'pgn': download(m.text); break;
   }
+}
+
+// The page's address names its game (?game=ID): a reload or a second tab on
+// it joins the running game.
+const addressGame = () => new URLSearchParams(location.search).get('game');
+
+function joinAddressGame() {
+  if (addressGame()) send({ type: 'join', game: addressGame() });
+}
+
+function keepGameInAddress(id) {
+  if (id && addressGame() !== id) history.replaceState(null, '', `?game=${encodeURIComponent(id)}`);
+}
+
+// The server has no game of the address's id (it ended with the server).
+function forgetAddressGame(text) {
+  say(text);
+  history.replaceState(null, '', location.pathname);
 }
 
 function fillEngines() {
@@ -52,18 +83,31 @@ function selectedEngine() {
   return engines.find((e) => e.id === $('engine').value);
 }
 
+const running = () => Boolean(state && state.running);
+
 function engineChanged() {
   const e = selectedEngine();
-  $('takeback-reason').textContent = e && !e.takeback ? `Take back: ${e.takebackReason}` : '';
   $('fen').disabled = !(e && e.positionFile);
   $('fen').title = $('fen').disabled ? `${e.name} starts from the initial position` : '';
+  showTakebackReason();
+}
+
+// Why take-back is not offered: for the running game's engine, else for the
+// engine in the menu.
+function showTakebackReason() {
+  const reason = running() ? state.takebackReason : selectedEngine()?.takebackReason;
+  $('takeback-reason').textContent = reason ? `Take back: ${reason}` : '';
+}
+
+function startGame(settings) {
+  say('');
+  $('result').textContent = '';
+  send({ type: 'new', ...settings });
 }
 
 function newGame() {
   const tcChoice = $('time-control').value;
-  say('');
-  send({
-    type: 'new',
+  startGame({
     engine: $('engine').value,
     colour: $('colour').value,
     tc: tcChoice === 'custom' ? $('custom-tc').value : tcChoice,
@@ -71,51 +115,157 @@ function newGame() {
   });
 }
 
+// The same engine, time control and start position, colours swapped.
+function rematch() {
+  const colour = state.human === 'w' ? 'black' : 'white';
+  $('colour').value = colour;
+  startGame({ engine: state.engine, colour, tc: state.tc, fen: state.startFen === DEFAULT_POSITION ? '' : state.startFen });
+}
+
+// An in-page question: runs action when the person says yes.
+function confirmFirst(question, action) {
+  const dialog = $('confirm');
+  $('confirm-text').textContent = question;
+  dialog.onclose = () => { if (dialog.returnValue === 'yes') action(); };
+  dialog.returnValue = '';
+  dialog.showModal();
+}
+
+function replay(s) {
+  const chess = new Chess(s.startFen);
+  const g = { fens: [chess.fen()], moves: [] };
+  for (const san of s.moves) {
+    g.moves.push(chess.move(san));
+    g.fens.push(chess.fen());
+  }
+  return g;
+}
+
 function showState(s) {
-  const fresh = !state || state.startFen !== s.startFen || s.moves.length === 0 || state.human !== s.human;
+  const fresh = !state || state.game !== s.game || state.startFen !== s.startFen;
+  const moved = !state || fresh || s.moves.length !== state.moves.length;
+  const previous = game;
   state = s;
   stateAt = Date.now();
-  chess = new Chess(s.fen);
-  const orientation = s.human === 'w' ? COLOR.white : COLOR.black;
-  if (board.getOrientation() !== orientation) board.setOrientation(orientation);
-  const [mine, theirs] = s.human === 'w' ? ['clock-white', 'clock-black'] : ['clock-black', 'clock-white'];
-  $('board').before($(theirs));
-  $('board').after($(mine));
-  board.removeMarkers();
-  setInput(null);
-  // A new game's position stands at once; moves are animated.
-  board.setPosition(s.fen, !fresh).then(() => { if (state === s) setInput(s.running === s.human ? orientation : null); });
-  if (fresh) $('thinking').textContent = '';
+  game = replay(s);
+  if (moved) view = null;
+  if (!fresh && previous && s.moves.length > previous.moves.length) playSound(soundOf(game, s));
+  turnBoard();
   showMoves(s);
   showGraph(s.evals);
+  showPosition(!fresh);
   $('result').textContent = s.result ? `${s.result}  ${s.reason}` : '';
   $('takeback').disabled = !s.takeback;
   $('resign').disabled = !s.running;
+  $('draw').disabled = !s.running;
+  $('abort').disabled = !s.running || s.moves.length >= 2;
+  $('rematch').disabled = !s.result;
   $('pgn').disabled = false;
+  $('copy-pgn').disabled = false;
+  showTakebackReason();
   showClocks();
 }
 
-// The move list in SAN, numbered from the start position's move number.
+const shownPly = () => (view === null ? game.moves.length : view);
+
+// The board at the shown ply, with its highlights; the person's move input
+// only at the game's last position on the person's turn.
+function showPosition(animated) {
+  const ply = shownPly();
+  const fen = game.fens[ply];
+  const last = ply > 0 ? game.moves[ply - 1] : null;
+  const probe = new Chess(fen);
+  const king = probe.inCheck() ? kingSquare(probe, probe.turn()) : '';
+  const el = $('board');
+  Object.assign(el.dataset, { fen, lastMove: last ? last.lan : '', check: king, ply: String(ply) });
+  for (const type of [...Object.values(MARK), MARKER_TYPE.dot]) board.removeMarkers(type);
+  if (last) { board.addMarker(MARK.lastMove, last.from); board.addMarker(MARK.lastMove, last.to); }
+  if (king) board.addMarker(probe.isCheckmate() ? MARK.mated : MARK.check, king);
+  setInput(null);
+  const s = state;
+  board.setPosition(fen, animated).then(() => {
+    if (state === s && view === null && s.running === s.human) setInput(s.human === 'w' ? COLOR.white : COLOR.black);
+  });
+  for (const span of $('moves').querySelectorAll('[data-ply]')) span.classList.toggle('shown', Number(span.dataset.ply) === ply);
+  showCaptured(probe);
+  markGraphPoint(ply);
+}
+
+function kingSquare(chess, colour) {
+  for (const row of chess.board()) for (const p of row) if (p && p.type === 'k' && p.color === colour) return p.square;
+  return '';
+}
+
+// The board is shown from the person's side unless flipped; the engine's
+// clock stands above it.  Turns wait for one another: the board takes one
+// at a time.
+let turning = Promise.resolve();
+function turnBoard() {
+  const bottom = (!state || state.human === 'w') !== flipped ? 'w' : 'b';
+  $('board').before($(bottom === 'w' ? 'clock-black' : 'clock-white'));
+  $('board').after($(bottom === 'w' ? 'clock-white' : 'clock-black'));
+  turning = turning.then(() => {
+    const wanted = bottom === 'w' ? COLOR.white : COLOR.black;
+    if (board.getOrientation() !== wanted) return board.setOrientation(wanted);
+    return null;
+  });
+}
+
+// The move list in SAN, numbered from the start position's move number;
+// each move shows its position when clicked.
 function showMoves(s) {
   const start = new Chess(s.startFen);
   let number = start.moveNumber();
   const items = [];
   let li = null;
   let white = start.turn() === 'w';
-  for (const san of s.moves) {
+  s.moves.forEach((san, i) => {
     if (white || !li) {
       li = document.createElement('li');
       li.value = number;
       items.push(li);
       if (!white) li.append(Object.assign(document.createElement('span'), { textContent: '…' }));
     }
-    li.append(Object.assign(document.createElement('span'), { textContent: san }));
+    const span = Object.assign(document.createElement('span'), { textContent: san, className: 'move' });
+    span.dataset.ply = String(i + 1);
+    li.append(span);
     if (!white) number++;
     white = !white;
     if (white) li = null;
-  }
+  });
   $('moves').replaceChildren(...items);
   $('moves').dataset.plies = String(s.moves.length);
+}
+
+function step(ply) {
+  if (!game) return;
+  const k = Math.max(0, Math.min(game.moves.length, ply));
+  view = k === game.moves.length ? null : k;
+  showPosition(false);
+}
+
+function onKey(ev) {
+  if (!game || ev.target.closest('input, select, textarea') || $('confirm').open) return;
+  const keys = { ArrowLeft: shownPly() - 1, ArrowRight: shownPly() + 1, Home: 0, End: game.moves.length };
+  if (!(ev.key in keys)) return;
+  ev.preventDefault();
+  step(keys[ev.key]);
+}
+
+// Pieces each side has taken, counted against a full set, and the material
+// balance shown beside the side ahead.
+const PIECES = [['q', 1, 9], ['r', 2, 5], ['b', 2, 3], ['n', 2, 3], ['p', 8, 1]];
+const GLYPHS = { w: { q: '♕', r: '♖', b: '♗', n: '♘', p: '♙' }, b: { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' } };
+function showCaptured(chess) {
+  const count = { w: {}, b: {} };
+  for (const row of chess.board()) for (const p of row) if (p) count[p.color][p.type] = (count[p.color][p.type] || 0) + 1;
+  const material = (c) => PIECES.reduce((sum, [type, , value]) => sum + value * (count[c][type] || 0), 0);
+  const balance = material('w') - material('b');
+  for (const [c, other, el] of [['w', 'b', 'clock-white'], ['b', 'w', 'clock-black']]) {
+    const taken = PIECES.map(([type, full]) => GLYPHS[other][type].repeat(Math.max(0, full - (count[other][type] || 0)))).join('');
+    const ahead = c === 'w' ? balance : -balance;
+    $(el).querySelector('.captured').textContent = taken + (ahead > 0 ? ` +${ahead}` : '');
+  }
 }
 
 function formatClock(ms) {
@@ -126,7 +276,6 @@ function formatClock(ms) {
   return `${minutes}:${String(seconds).padStart(2, '0')}${tenths}`;
 }
 
-// The person's clock stands below the board, the engine's above it.
 function showClocks() {
   if (!state) return;
   for (const c of ['w', 'b']) {
@@ -139,10 +288,9 @@ function showClocks() {
   }
 }
 
-const pawns = (centis) => `${centis >= 0 ? '+' : ''}${(centis / 100).toFixed(2)}`;
-
 function showThinking(t) {
-  const score = t.whiteScore === null ? '—' : pawns(t.whiteScore);
+  if (!t) { $('thinking').textContent = ''; return; }
+  const score = t.scoreText || '—';
   const lines = [];
   if (t.count !== undefined) {
     lines.push(`depth ${t.depth}   root move ${t.index} of ${t.count}   best so far ${score}`);
@@ -154,31 +302,45 @@ function showThinking(t) {
   $('thinking').textContent = lines.join('\n');
 }
 
-// One point per engine move: its score in pawns from White's side, held to
-// +-10 so that a mate score does not flatten the rest; book and forced
-// moves have none and leave a gap.
+// One point per engine move: its score in pawns from White's side, held by
+// the server to +-10 with mates at the edge, so that a mate does not flatten
+// the rest; book and forced moves have none and leave a gap.  A second
+// series marks the point of the move shown.
 function showGraph(evals) {
   const el = $('eval-graph');
   el.dataset.points = String(evals.length);
-  const xs = evals.map((e, i) => i + 1);
-  const ys = evals.map((e) => (e.score === null ? null : Math.max(-10, Math.min(10, e.score / 100))));
-  const data = [xs, ys];
+  const data = [evals.map((e, i) => i + 1), evals.map((e) => e.pawns), evals.map(() => null)];
   if (!graph) {
     graph = new uPlot({
-      width: 540, height: 170,
+      width: graphWidth(), height: 170,
       scales: { x: { time: false }, y: { range: (u, lo, hi) => [Math.min(-1, lo ?? -1), Math.max(1, hi ?? 1)] } },
       axes: [{ label: 'engine move', incrs: [1, 2, 5, 10, 20, 50, 100] }, {}],
-      series: [{}, { label: 'score', stroke: '#2a6', width: 2, spanGaps: false, points: { show: true, size: 7, fill: '#2a6' } }],
+      series: [{},
+        { label: 'score', stroke: '#2a6', width: 2, spanGaps: false, points: { show: true, size: 7, fill: '#2a6' } },
+        { label: 'shown', stroke: 'transparent', points: { show: true, size: 12, fill: '#d33', stroke: '#d33' } }],
       legend: { show: false },
+      cursor: { show: false },
     }, data, el);
   } else {
     graph.setData(data);
   }
 }
 
+// The graph's point of the engine move at or just before the shown ply.
+function markGraphPoint(ply) {
+  const evals = state.evals;
+  const i = evals.findLastIndex((e) => e.ply <= ply);
+  const marked = evals.map((e, k) => (k === i ? e.pawns : null));
+  graph.setData([graph.data[0], graph.data[1], marked]);
+  $('eval-graph').dataset.marked = i >= 0 && evals[i].pawns !== null ? String(i + 1) : '';
+}
+
+const graphWidth = () => Math.max(240, Math.min(540, $('eval-graph').clientWidth || 540));
+
 // Move input for the person's colour, or none; the board's data-input
 // tells scripts whose input it takes.
 let inputColour = null;
+$('board').dataset.input = '';
 function setInput(colour) {
   if (inputColour === colour) return;
   if (inputColour) board.disableMoveInput();
@@ -188,6 +350,7 @@ function setInput(colour) {
 }
 
 function onInput(event) {
+  const chess = new Chess(state.fen);
   switch (event.type) {
     case INPUT_EVENT_TYPE.moveInputStarted: {
       const targets = chess.moves({ square: event.squareFrom, verbose: true });
@@ -216,6 +379,61 @@ function onInput(event) {
   return true;
 }
 
+// Sounds: short tones made on the spot, one kind for a move, a capture, a
+// check and the game's end; the switch is kept in the browser.
+let audio = null;
+let soundOn = localStorage.getItem('sound') !== 'off';
+const TONES = {
+  move: [[520, 0, 0.07]],
+  capture: [[330, 0, 0.06], [250, 0.05, 0.09]],
+  check: [[660, 0, 0.08], [880, 0.09, 0.1]],
+  end: [[523, 0, 0.15], [659, 0.12, 0.15], [784, 0.24, 0.3]],
+};
+
+function soundOf(g, s) {
+  if (s.result) return 'end';
+  const last = g.moves[g.moves.length - 1];
+  if (last.san.includes('+')) return 'check';
+  return last.captured ? 'capture' : 'move';
+}
+
+function playSound(kind) {
+  $('sound').dataset.played = kind;
+  if (!soundOn) return;
+  audio = audio || new AudioContext();
+  const t0 = audio.currentTime;
+  for (const [freq, at, length] of TONES[kind]) {
+    const osc = audio.createOscillator();
+    const gain = audio.createGain();
+    osc.frequency.value = freq;
+    gain.gain.setValueAtTime(0.15, t0 + at);
+    gain.gain.exponentialRampToValueAtTime(0.001, t0 + at + length);
+    osc.connect(gain).connect(audio.destination);
+    osc.start(t0 + at);
+    osc.stop(t0 + at + length);
+  }
+}
+
+function showSoundSwitch() {
+  $('sound').textContent = soundOn ? 'Sound: on' : 'Sound: off';
+  $('sound').setAttribute('aria-pressed', String(soundOn));
+}
+
+async function copy(text, what) {
+  try {
+    await navigator.clipboard.writeText(text);
+    say(`${what} copied`);
+  } catch (e) {
+    say(`${what} could not be copied: ${text}`);
+  }
+}
+
+async function copyPgn() {
+  const res = await fetch(`/game/${encodeURIComponent(state.game)}.pgn`);
+  if (!res.ok) return say(`PGN not available: ${(await res.text()).trim()}`);
+  return copy(await res.text(), 'PGN');
+}
+
 function download(text) {
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
@@ -227,9 +445,21 @@ function download(text) {
 
 $('engine').addEventListener('change', engineChanged);
 $('time-control').addEventListener('change', () => { $('custom-tc').hidden = $('time-control').value !== 'custom'; });
-$('new-game').addEventListener('click', newGame);
-$('resign').addEventListener('click', () => send({ type: 'resign' }));
+$('new-game').addEventListener('click', () => (running()
+  ? confirmFirst('End the running game and start a new one?', newGame) : newGame()));
+$('resign').addEventListener('click', () => confirmFirst('Resign this game?', () => send({ type: 'resign' })));
+$('draw').addEventListener('click', () => send({ type: 'draw' }));
+$('abort').addEventListener('click', () => send({ type: 'abort' }));
+$('rematch').addEventListener('click', rematch);
 $('takeback').addEventListener('click', () => send({ type: 'takeback' }));
 $('pgn').addEventListener('click', () => send({ type: 'pgn' }));
+$('copy-fen').addEventListener('click', () => copy(game ? game.fens[shownPly()] : FEN.start, 'FEN'));
+$('copy-pgn').addEventListener('click', copyPgn);
+$('flip').addEventListener('click', () => { flipped = !flipped; turnBoard(); });
+$('sound').addEventListener('click', () => { soundOn = !soundOn; localStorage.setItem('sound', soundOn ? 'on' : 'off'); showSoundSwitch(); });
+$('moves').addEventListener('click', (ev) => { const ply = ev.target.dataset.ply; if (ply) step(Number(ply)); });
+document.addEventListener('keydown', onKey);
+new ResizeObserver(() => { if (graph) graph.setSize({ width: graphWidth(), height: 170 }); }).observe($('eval-graph'));
+showSoundSwitch();
 setInterval(showClocks, 100);
 connect();

@@ -9,7 +9,7 @@ const os = require('os');
 const path = require('path');
 const WebSocket = require('ws');
 const { Chess } = require('chess.js');
-const { Game, parseTimeControl } = require('../game');
+const { Game, drawAnswer, parseTimeControl } = require('../game');
 const bridge = require('../bridge');
 const { checkFen, positionFileText } = require('../position');
 const { ruleEnding } = require('@korvelan/match/rules');
@@ -182,6 +182,40 @@ test('take-back removes the engine\'s move and the person\'s; korvelan refuses i
   await k.ended();
 });
 
+test('a draw offer is taken by the engine\'s last score from move 31 on; a game is aborted before the second move', async () => {
+  const even = { centis: 0, mate: 0, moves: null };
+  for (const [moveNumber, score, accepted, message] of [
+    [30, even, false, 'fake declines the draw: not before move 31'],
+    [31, null, false, 'fake declines the draw: it has no score yet'],
+    [31, even, true, 'fake accepts the draw (its score 0.00)'],
+    [40, { centis: 1, mate: 0, moves: null }, false, 'fake declines the draw: its score is +0.01'],
+    [40, { centis: null, mate: -1, moves: 3 }, true, 'fake accepts the draw (its score -#3)'],
+    [40, { centis: null, mate: 1, moves: 3 }, false, 'fake declines the draw: its score is #3'],
+  ]) {
+    assert.deepStrictEqual(drawAnswer('fake', moveNumber, score), { accepted, message });
+  }
+  // At move 40 the engine's score 0 (from Black's side) takes the offer.
+  const fen = '4k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 40';
+  const g = play({ spec: fake(`--style=a --think --fen="${fen}"`), fen });
+  await g.waitFor((m) => m.type === 'state' && m.running === 'w');
+  g.game.push({ type: 'draw' });
+  await g.waitFor((m) => m.type === 'info' && m.message === 'fake declines the draw: it has no score yet');
+  g.game.push({ type: 'move', move: 'a2a3' });
+  await g.moved(2);
+  g.game.push({ type: 'abort' });
+  await g.waitFor((m) => m.type === 'error' && m.message === 'too late to abort: both sides have moved');
+  g.game.push({ type: 'draw' });
+  const s = await g.ended();
+  assert.deepStrictEqual([s.result, s.reason], ['1/2-1/2', 'fake accepts the draw (its score 0.00)']);
+
+  // The engine opens; the person aborts before answering.
+  const a = play({ spec: fake('--style=b'), human: 'b' });
+  await a.moved(1);
+  a.game.push({ type: 'abort' });
+  const aborted = await a.ended();
+  assert.deepStrictEqual([aborted.result, aborted.reason, aborted.moves.length], ['*', 'the game was aborted', 1]);
+});
+
 test('engine faults end the game with the reason', async () => {
   for (const [args, reason] of [
     ['--fault=crash@2', 'fake crashed (exit code 3)'],
@@ -251,7 +285,9 @@ test('readers of engine lines', () => {
   assert.strictEqual(bridge.readThinking('braskovel', 'feature usermove=1', start), null);
   assert.strictEqual(bridge.moveComment({ depth: 9, score: 25 }, 1234), '+0.25/9 1.2');
   assert.strictEqual(bridge.moveComment({ depth: 5, score: -310 }, 50), '-3.10/5 0.1');
-  assert.strictEqual(bridge.moveComment(null, 0), '0.0');
+  assert.strictEqual(bridge.moveComment({ depth: 7, score: 10005 }, 300), '#2/7 0.3');
+  assert.strictEqual(bridge.moveComment({ depth: 5, score: -10004 }, 300), '-#1/5 0.3');
+  assert.strictEqual(bridge.moveComment(null, 0), null);
 });
 
 test('positions for the position file, and those it cannot hold', () => {

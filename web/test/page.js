@@ -18,7 +18,8 @@ let server;
 let browser;
 
 test.before(async () => {
-  server = await startServer();
+  // A closed page's game waits this long for the page to come back.
+  server = await startServer({ graceMs: 3000 });
   browser = await launch();
 });
 test.after(async () => {
@@ -26,11 +27,12 @@ test.after(async () => {
   if (server) await server.close();
 });
 
-async function openPage() {
+async function openPage({ width = 1150 } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1150, height: 760 });
+  await page.setViewport({ width, height: 760 });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => { if (['error', 'warn'].includes(m.type())) errors.push(`console: ${m.text()}`); });
   page.errors = errors;
   await page.goto(server.url);
   await page.waitForSelector('#engine option');
@@ -83,6 +85,20 @@ async function screenshot(page, name) {
   await page.screenshot({ path: path.join(shots, `${name}.png`) });
 }
 const text = (page, id) => page.$eval(`#${id}`, (el) => el.textContent);
+const boardData = (page) => page.$eval('#board', (el) => ({ ...el.dataset }));
+
+// Answers the page's own confirm dialog.
+async function answer(page, yes) {
+  await page.waitForSelector('#confirm[open]');
+  await page.click(yes ? '#confirm-yes' : '#confirm-no');
+  await page.waitForSelector('#confirm:not([open])');
+}
+
+async function resign(page) {
+  await page.click('#resign');
+  await answer(page, true);
+  await page.waitForFunction(() => /resigns/.test(document.getElementById('result').textContent));
+}
 const points = (page) => page.$eval('#eval-graph', (el) => Number(el.dataset.points));
 
 // Each engine as White and as Black: the person's moves leave the book
@@ -119,12 +135,18 @@ for (const engine of ['korvelan', 'braskovel']) {
         await page.click('#takeback');
         await page.waitForFunction((k) => Number(document.getElementById('moves').dataset.plies) === k, {}, n - 2);
         assert.strictEqual(await points(page), engineMoves - 1);
+        assert.strictEqual(await text(page, 'thinking'), '', 'the taken-back move\'s thinking is still shown');
       } else {
         assert.ok(await page.$eval('#takeback', (el) => el.disabled));
-        assert.match(await text(page, 'takeback-reason'), /korvelan has no take-back command/);
       }
+      // The reason follows the running game's engine, not the menu.
+      await page.select('#engine', engine === 'korvelan' ? 'braskovel' : 'korvelan');
+      assert.strictEqual(await text(page, 'takeback-reason'), engine === 'korvelan' ? 'Take back: korvelan has no take-back command' : '');
+      // Resign asks first; "No" keeps the game going.
       await page.click('#resign');
-      await page.waitForFunction(() => /resigns/.test(document.getElementById('result').textContent));
+      await answer(page, false);
+      assert.deepStrictEqual([await text(page, 'result'), await page.$eval('#resign', (el) => el.disabled)], ['', false]);
+      await resign(page);
       assert.deepStrictEqual(page.errors, []);
       await page.close();
     });
@@ -151,9 +173,93 @@ test('a game from a near-mate ends with the result, and its PGN reads back', asy
     const headers = board.getHeaders();
     assert.deepStrictEqual([headers.White, headers.Black, headers.Result, headers.FEN, headers.Termination],
       [engine, 'You', '1-0', fen, 'White mates']);
-    assert.match(board.getComments()[0].comment, /^[+-]\d+\.\d\d\/\d+ \d+\.\d$/);
+    assert.match(board.getComments()[0].comment, /^#1\/\d+ \d+\.\d$/);
+    // The mated king is marked.
+    assert.deepStrictEqual(await boardData(page), { fen: board.fen(), lastMove: 'h1h8', check: 'a8', ply: '1', input: '' });
+    assert.ok(await page.$('#board .marker-mated'));
+    // A rematch: the same position, the person now White.
+    await page.click('#rematch');
+    await page.waitForSelector('#board[data-input="w"]');
+    assert.match(await text(page, 'clock-white'), /^White \(you\)/);
+    assert.deepStrictEqual([await text(page, 'result'), (await boardData(page)).fen], ['', fen]);
+    await resign(page);
+    assert.deepStrictEqual(page.errors, []);
     await page.close();
   }
+});
+
+test('the board shows the last move and a check; arrow keys and clicks step through the moves', async () => {
+  const page = await openPage();
+  const fen = '4k3/8/8/8/8/8/8/R3K3 w - - 0 1';
+  await startGame(page, { engine: 'braskovel', colour: 'white', fen });
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.deepStrictEqual(await boardData(page), { fen, lastMove: '', check: '', ply: '0', input: 'w' });
+  await move(page, 'a1a8', 'white');
+  await waitPlies(page, 2);
+  await page.waitForSelector('#board[data-input="w"]');
+  const sans = await page.$$eval('#moves .move', (els) => els.map((el) => el.textContent));
+  const replay = new Chess(fen);
+  const fens = [fen];
+  const lans = [''];
+  for (const san of sans) { lans.push(replay.move(san).lan); fens.push(replay.fen()); }
+  assert.strictEqual(sans[0], 'Ra8+');
+  assert.deepStrictEqual(await boardData(page), { fen: fens[2], lastMove: lans[2], check: '', ply: '2', input: 'w' });
+  assert.ok(await page.$('#board .marker-last-move'));
+  assert.strictEqual(await page.$eval('#eval-graph', (el) => el.dataset.marked), '1', 'the engine move\'s point is not marked');
+  // Back one move: the check stands, no move is taken there, and no graph
+  // point is marked before the engine's first move.
+  await page.keyboard.press('ArrowLeft');
+  assert.deepStrictEqual(await boardData(page), { fen: fens[1], lastMove: 'a1a8', check: 'e8', ply: '1', input: '' });
+  assert.ok(await page.$('#board .marker-check'));
+  assert.strictEqual(await page.$eval('#eval-graph', (el) => el.dataset.marked), '');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowLeft');
+  assert.deepStrictEqual(await boardData(page), { fen, lastMove: '', check: '', ply: '0', input: '' });
+  await page.keyboard.press('End');
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.deepStrictEqual(await boardData(page), { fen: fens[2], lastMove: lans[2], check: '', ply: '2', input: 'w' });
+  await page.click('#moves .move[data-ply="1"]');
+  assert.strictEqual((await boardData(page)).fen, fens[1]);
+  assert.ok(await page.$eval('#moves .move[data-ply="1"]', (el) => el.classList.contains('shown')));
+  // Captured pieces against a full set, and the balance of the side ahead.
+  assert.match(await page.$eval('#clock-white .captured', (el) => el.textContent), /^♛♜♜♝♝♞♞♟{8} \+5$/);
+  assert.match(await page.$eval('#clock-black .captured', (el) => el.textContent), /^♕♖♗♗♘♘♙{8}$/);
+  await page.keyboard.press('ArrowRight');
+  await screenshot(page, 'story');
+  // The FEN shown is copied.
+  await browser.defaultBrowserContext().overridePermissions(new URL(server.url).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await page.click('#copy-fen');
+  await page.waitForFunction(() => document.getElementById('message').textContent === 'FEN copied');
+  assert.strictEqual(await page.evaluate(() => navigator.clipboard.readText()), fens[2]);
+  // A draw offer this early is declined, and it is too late to abort.
+  await page.click('#draw');
+  await page.waitForFunction(() => document.getElementById('message').textContent === 'braskovel declines the draw: not before move 31');
+  assert.ok(await page.$eval('#abort', (el) => el.disabled));
+  await resign(page);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('at a phone\'s 390 px the page has no horizontal scroll; New game asks first; a game is aborted', async () => {
+  const page = await openPage({ width: 390 });
+  await startGame(page, { engine: 'korvelan', colour: 'black' });
+  await waitPlies(page, 1);
+  await page.waitForSelector('#board[data-input="b"]');
+  const size = await page.evaluate(() => ({
+    scroll: document.documentElement.scrollWidth, width: window.innerWidth,
+    board: document.getElementById('board').getBoundingClientRect().width,
+  }));
+  assert.ok(size.scroll <= size.width, `the page is ${size.scroll} px wide`);
+  assert.ok(size.board > 300 && size.board <= 390, `the board is ${size.board} px wide`);
+  await screenshot(page, 'phone');
+  const id = new URL(page.url()).searchParams.get('game');
+  await page.click('#new-game');
+  await answer(page, false);
+  assert.strictEqual(new URL(page.url()).searchParams.get('game'), id);
+  await page.click('#abort');
+  await page.waitForFunction(() => document.getElementById('result').textContent === '*  the game was aborted');
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
 });
 
 test('a FEN the position file cannot hold is refused with the reason', async () => {
@@ -175,13 +281,38 @@ test('a promotion is chosen in the dialog and played as that piece', async () =>
   await page.close();
 });
 
-test('closing the page ends its game and the engine', async () => {
+test('a reload in the middle of a game goes on with it: moves, clocks and thinking', async () => {
+  const page = await openPage();
+  await startGame(page, { engine: 'braskovel', colour: 'white', tc: '1+0' });
+  await page.waitForSelector('#board[data-input="w"]');
+  await move(page, 'a2a3', 'white');
+  await waitPlies(page, 2);
+  const id = new URL(page.url()).searchParams.get('game');
+  const [moves, thinking] = [await text(page, 'moves'), await text(page, 'thinking')];
+  assert.match(thinking, /PV: \S+/);
+  await page.reload();
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.strictEqual(new URL(page.url()).searchParams.get('game'), id);
+  assert.deepStrictEqual([await text(page, 'moves'), await text(page, 'thinking'), await points(page)], [moves, thinking, 1]);
+  assert.ok(await page.$eval('#clock-white', (el) => el.classList.contains('running')), 'the person\'s clock does not run');
+  assert.notStrictEqual(await page.$eval('#clock-white .time', (el) => el.textContent), '1:00');
+  await move(page, 'h2h3', 'white');
+  await waitPlies(page, 4);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('a closed page\'s game ends after the grace period, and its PGN is still served', async () => {
   const page = await openPage();
   await startGame(page, { engine: 'korvelan', colour: 'white' });
   await page.waitForSelector('#board[data-input="w"]');
-  const games = server.running.size;
-  assert.ok(games >= 1);
+  const id = new URL(page.url()).searchParams.get('game');
+  const entry = server.games.get(id);
+  assert.ok(server.running.has(entry.game));
   await page.close();
-  for (let i = 0; i < 100 && server.running.size === games; i++) await new Promise((r) => setTimeout(r, 50));
-  assert.strictEqual(server.running.size, games - 1);
+  await entry.done;
+  assert.deepStrictEqual(entry.game.ending, { result: '*', reason: 'the page went away' });
+  const pgn = await (await fetch(`${server.url}game/${id}.pgn`)).text();
+  assert.match(pgn, /\[Result "\*"\]/);
+  assert.match(pgn, /\[Termination "the page went away"\]/);
 });

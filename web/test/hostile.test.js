@@ -1,0 +1,271 @@
+// The web server under hostile and careless input: frames too large,
+// messages of the wrong shape, pages that leave games behind or stop
+// reading, other sites' pages, crashed servers' leftovers.  The server runs
+// as its own process where the question is whether the process survives.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const { Chess } = require('chess.js');
+const { connect, pageWithGame, runServer, serverHere, within, childPids } = require('./client');
+
+// A server process for a test, stopped after it (killed if it lingers).
+async function serverProcess(t, args) {
+  const s = await runServer(args);
+  t.after(async () => {
+    s.proc.kill('SIGTERM');
+    await within(s.exited, 'the server to stop').catch(() => s.proc.kill('SIGKILL'));
+    await s.exited;
+  });
+  return s;
+}
+
+// Resolves when every game of the server has ended.
+const allEnded = (srv) => within(Promise.all([...srv.games.values()].map((e) => e.done)), 'the games to end');
+
+// The server still runs and the game of `page` still plays: a move of the
+// person is answered by the engine's.
+async function stillPlaying(s, page) {
+  assert.strictEqual(s.proc.exitCode, null, `the server exited: ${s.stderr()}`);
+  const plies = page.state.moves.length;
+  page.say({ type: 'move', move: new Chess(page.state.fen).moves({ verbose: true })[0].lan });
+  page.state = await page.next((m) => m.type === 'state' && m.moves.length === plies + 2 && m.running === 'w');
+  assert.doesNotMatch(s.stderr(), /internal error/);
+}
+
+test('a frame over the size limit closes its own connection with 1009 and nothing else', async (t) => {
+  const s = await serverProcess(t);
+  const player = await pageWithGame(s.url);
+  const pad = (n) => JSON.stringify({ type: 'pgn' }).padEnd(n, ' ');
+  const atLimit = await connect(s.url);
+  atLimit.say(pad(4096));
+  assert.match((await atLimit.next((m) => m.type === 'error')).message, /^no game/);
+  for (const size of [4097, 1 << 20]) {
+    const big = await connect(s.url);
+    big.say(pad(size));
+    assert.strictEqual(await big.closed, 1009, `a frame of ${size} bytes`);
+  }
+  await stillPlaying(s, player);
+  assert.strictEqual(atLimit.readyState, atLimit.OPEN);
+});
+
+test('messages of the wrong shape get one clear error and harm no game', async (t) => {
+  const s = await serverProcess(t);
+  const player = await pageWithGame(s.url);
+  const other = await connect(s.url);
+  const hostile = { toString: 1 };
+  const newGame = { type: 'new', engine: 'korvelan', colour: 'white', tc: '5+0' };
+  for (const [m, want] of [
+    [{ ...newGame, tc: hostile }, /^bad message: tc must be a string/],
+    [{ ...newGame, engine: hostile }, /^bad message: engine must be a string/],
+    [{ ...newGame, engine: ['korvelan'] }, /^bad message: engine must be a string/],
+    [{ ...newGame, colour: hostile }, /^bad message: colour must be a string/],
+    [{ ...newGame, fen: hostile }, /^bad message: fen must be a string/],
+    [{ ...newGame, colour: '__proto__' }, /^colour must be white or black/],
+    [{ ...newGame, colour: 'constructor' }, /^colour must be white or black/],
+    [{ ...newGame, engine: '__proto__' }, /^unknown engine/],
+    [{ type: hostile }, /^malformed message/],
+    [{ type: '__proto__' }, /^unknown message __proto__/],
+    [[1, 2], /^malformed message/],
+    ['null', /^malformed message/],
+    ['"new"', /^malformed message/],
+    [{ type: 'join', game: hostile }, /^bad message: game must be a string/],
+  ]) {
+    other.say(m);
+    assert.match((await other.next((x) => x.type === 'error')).message, want, JSON.stringify(m));
+  }
+  for (const m of [{ type: 'move', move: hostile }, { type: 'move' }, { type: 'move', move: 7 }]) {
+    player.say(m);
+    assert.match((await player.next((x) => x.type === 'error')).message, /^bad message: move must be a string/);
+  }
+  await stillPlaying(s, player);
+});
+
+test('pages that start games and close leave no game and no engine behind', async (t) => {
+  const srv = await serverHere(t, { maxGames: 2, graceMs: 50 });
+  const newGame = { type: 'new', engine: 'fake', colour: 'white', tc: '5+0' };
+  // A page owns one game: its second start ends its first.
+  const page = await connect(srv.url);
+  page.say(newGame);
+  const first = await page.next((m) => m.type === 'state');
+  page.say(newGame);
+  const second = await page.next((m) => m.type === 'state' && m.game !== first.game);
+  await within(srv.games.get(first.game).done, 'the first game to end');
+  assert.deepStrictEqual([...srv.running].map((g) => g.id), [second.game]);
+  assert.strictEqual(srv.games.get(first.game).game.ending.reason, 'a new game was started on its page');
+  page.close();
+  // Fifty pages that send "new" twice and close at once, ten at a time.
+  for (let round = 0; round < 5; round++) {
+    await Promise.all(Array.from({ length: 10 }, async () => {
+      const p = await connect(srv.url);
+      p.say(newGame);
+      p.say(newGame);
+      p.close();
+      await p.closed;
+    }));
+  }
+  await allEnded(srv);
+  assert.strictEqual(srv.running.size, 0);
+  assert.deepStrictEqual(childPids(), [], 'engine processes are left');
+  for (const e of srv.games.values()) assert.strictEqual(e.game.ending.result, '*');
+  // Every slot is free again.
+  const pages = await Promise.all([1, 2].map(() => connect(srv.url)));
+  for (const p of pages) p.say(newGame);
+  for (const p of pages) await p.next((m) => m.type === 'state' && m.running === 'w');
+  for (const p of pages) p.close();
+});
+
+test('a page that stops reading is dropped before its unsent replies grow large', async (t) => {
+  const srv = await serverHere(t);
+  const reader = await pageWithGame(srv.url, 'fake');
+  const stuck = await pageWithGame(srv.url, 'fake');
+  const dropped = srv.note(/dropped a page that does not read/);
+  stuck._socket.pause();
+  const flood = (async () => {
+    let done = false;
+    dropped.then(() => { done = true; });
+    while (!done && stuck.readyState === stuck.OPEN) {
+      for (let i = 0; i < 500; i++) stuck.say({ type: 'pgn' });
+      await new Promise((r) => setImmediate(r));
+    }
+  })();
+  const note = await within(dropped, 'the stuck page to be dropped', 30000);
+  await flood;
+  assert.ok(Number(/\((\d+) bytes/.exec(note)[1]) < 2 << 20, note);
+  // The game of the dropped page waits for it; the other page plays on.
+  assert.strictEqual(srv.running.size, 2);
+  reader.say({ type: 'move', move: 'e2e4' });
+  await reader.next((m) => m.type === 'state' && m.moves.length === 2);
+});
+
+test('only the server\'s own address and pages are served', async (t) => {
+  const srv = await serverHere(t, { allowOrigins: ['https://chess.example'] });
+  const { port } = new URL(srv.url);
+  const get = (host) => new Promise((resolve, reject) => {
+    http.get({ host: '127.0.0.1', port, path: '/', headers: host ? { host } : {} }, (res) => {
+      res.resume();
+      resolve(res.statusCode);
+    }).on('error', reject);
+  });
+  const opens = (headers) => connect(srv.url, headers).then((ws) => { ws.close(); return 'open'; }, (e) => e.status);
+  for (const [origin, host, want] of [
+    [undefined, undefined, 'open'],
+    [`http://127.0.0.1:${port}`, undefined, 'open'],
+    [`http://localhost:${port}`, `localhost:${port}`, 'open'],
+    ['https://chess.example', 'chess.example', 'open'],
+    ['http://evil.example', undefined, 403],
+    [`http://evil.example:${port}`, `evil.example:${port}`, 403],
+    [undefined, `evil.example:${port}`, 403],
+    ['null', undefined, 403],
+    [`https://127.0.0.1:${port}`, undefined, 403],
+    [`http://127.0.0.1:${Number(port) + 1}`, undefined, 403],
+    ['http://chess.example', undefined, 403],
+  ]) {
+    const options = { headers: host ? { host } : {} };
+    if (origin) options.origin = origin;
+    assert.strictEqual(await opens(options), want, `Origin ${origin} Host ${host}`);
+  }
+  for (const [host, want] of [[undefined, 200], [`localhost:${port}`, 200], [`127.0.0.1:${port}`, 200],
+    [`evil.example:${port}`, 403], ['127.0.0.1', 403], [`127.0.0.1:${port}@evil.example`, 403], ['chess.example', 200]]) {
+    assert.strictEqual(await get(host), want, `Host ${host}`);
+  }
+});
+
+test('working directories go at exit, and a killed server\'s at the next start', async (t) => {
+  const dirsOf = (pid) => fs.readdirSync(os.tmpdir()).filter((n) => n.startsWith(`web-game-${pid}-`));
+  const killed = await runServer();
+  t.after(() => killed.proc.kill('SIGKILL'));
+  await pageWithGame(killed.url);
+  assert.strictEqual(dirsOf(killed.proc.pid).length, 1);
+  killed.proc.kill('SIGKILL');
+  await killed.exited;
+  assert.strictEqual(dirsOf(killed.proc.pid).length, 1, 'a killed server cannot clean up');
+  // The directory of a process that still runs stays.
+  const alive = fs.mkdtempSync(path.join(os.tmpdir(), `web-game-${process.ppid}-`));
+  t.after(() => fs.rmSync(alive, { recursive: true, force: true }));
+  const stopped = await runServer();
+  t.after(() => stopped.proc.kill('SIGKILL'));
+  assert.deepStrictEqual(dirsOf(killed.proc.pid), []);
+  assert.ok(fs.existsSync(alive));
+  await pageWithGame(stopped.url);
+  assert.strictEqual(dirsOf(stopped.proc.pid).length, 1);
+  stopped.proc.kill('SIGTERM');
+  assert.deepStrictEqual(await within(stopped.exited, 'the server to stop'), { code: 0, signal: null });
+  assert.deepStrictEqual(dirsOf(stopped.proc.pid), []);
+});
+
+// Random JSON values, many of them near the messages the server knows.
+function fuzzer(seed) {
+  let x = seed >>> 0;
+  const rand = () => { x ^= x << 13; x >>>= 0; x ^= x >>> 17; x ^= x << 5; x >>>= 0; return x / 4294967296; };
+  const pick = (list) => list[Math.floor(rand() * list.length)];
+  const words = ['new', 'join', 'move', 'resign', 'takeback', 'pgn', 'korvelan', 'braskovel', 'white', 'black',
+    '3+2', '40/5', '0+0', '1e9+1', 'e2e4', 'e7e8q', '', ' ', '__proto__', 'constructor', 'toString', 'hasOwnProperty',
+    '8/8/8/8/8/8/8/8 w - - 0 1', 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', '\u0000', '\ud800', 'é♞'];
+  const keys = ['type', 'engine', 'colour', 'tc', 'fen', 'move', 'game', '__proto__', 'constructor', 'toString'];
+  const value = (depth) => {
+    const r = rand();
+    if (depth > 3 || r < 0.35) return pick(words);
+    if (r < 0.45) return pick([null, true, false, 0, -1, 1e308, -0.5, 2 ** 53 + 1]);
+    if (r < 0.55) return String.fromCharCode(...Array.from({ length: Math.floor(rand() * 12) }, () => Math.floor(rand() * 0xffff)));
+    if (r < 0.7) return Array.from({ length: Math.floor(rand() * 4) }, () => value(depth + 1));
+    const o = {};
+    for (let i = Math.floor(rand() * 5); i > 0; i--) o[pick(keys)] = value(depth + 1);
+    return o;
+  };
+  const valid = [{ type: 'new', engine: 'korvelan', colour: 'white', tc: '5+0' }, { type: 'move', move: 'e2e4' },
+    { type: 'join', game: 'abcdefghijkl' }, { type: 'pgn' }, { type: 'takeback' }, { type: 'resign' }];
+  // A frame: a message with one field made random, any value, or padding to
+  // a size about the limit.
+  return () => {
+    const r = rand();
+    if (r < 0.4) return JSON.stringify({ ...pick(valid), [pick(keys)]: value(1) });
+    if (r < 0.8) return JSON.stringify(value(0));
+    if (r < 0.9) return Buffer.from(Array.from({ length: Math.floor(rand() * 64) }, () => Math.floor(rand() * 256)));
+    return JSON.stringify({ type: 'pgn' }).padEnd(4000 + Math.floor(rand() * 200), ' ');
+  };
+}
+
+test('random messages and frame sizes leave the server up and another game playing', async (t) => {
+  const s = await serverProcess(t, ['--grace', '0.2', '--max-games', '3']);
+  const player = await pageWithGame(s.url);
+  const seed = Number(process.env.FUZZ_SEED) || Date.now() % 100000;
+  t.diagnostic(`seed ${seed} (FUZZ_SEED repeats a run)`);
+  const frame = fuzzer(seed);
+  let page = await connect(s.url);
+  let closes = 0;
+  for (let i = 0; i < 3000; i++) {
+    const f = frame();
+    page.send(f);
+    if (f.length > 4096) {
+      assert.strictEqual(await page.closed, 1009);
+      closes++;
+      page = await connect(s.url);
+    }
+  }
+  // A reply to the last frame shows that all of them were read.
+  page.say({ type: 'no such type' });
+  await page.next((m) => m.type === 'error' && /^unknown message/.test(m.message));
+  assert.ok(closes > 0);
+  await stillPlaying(s, player);
+  await stillPlaying(s, player);
+});
+
+test('a bad option or a port in use ends the server with one line and status 2', async (t) => {
+  const s = await serverProcess(t);
+  const server = path.join(__dirname, '..', 'server.js');
+  for (const [args, want] of [
+    [['--grace', 'soon'], /^server\.js: bad --grace$/m],
+    [['--allow-origin', 'ftp://chess.example'], /^server\.js: bad --allow-origin ftp:\/\/chess\.example/m],
+    [['--port', new URL(s.url).port], /^server\.js: cannot listen on 127\.0\.0\.1 port \d+: the port is in use$/m],
+  ]) {
+    const r = spawnSync(process.execPath, [server, ...args], { encoding: 'utf8', timeout: 10000 });
+    assert.strictEqual(r.status, 2, args.join(' '));
+    assert.match(r.stderr, want);
+    assert.ok(r.stderr.trim().split('\n').length <= 2, r.stderr);
+  }
+});

@@ -1,0 +1,106 @@
+// Games that outlive their page: a reload or a second tab joins the running
+// game by its id, a game with no page ends after the grace period, and its
+// PGN stays on the server.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { Chess } = require('chess.js');
+const { connect, pageWithGame, serverHere, within, childPids } = require('./client');
+
+// A new page that has asked to join the game id.
+async function join(url, id) {
+  const page = await connect(url);
+  page.say({ type: 'join', game: id });
+  return page;
+}
+const isState = (m) => m.type === 'state';
+
+const pgnOf = (srv, id) => fetch(`${srv.url}game/${id}.pgn`).then(async (r) => [r.status, await r.text()]);
+
+test('a game waits the grace period for its page, with its clock running, then ends unfinished', async (t) => {
+  const srv = await serverHere(t, { graceMs: 3000 });
+  const first = await pageWithGame(srv.url, 'fake');
+  first.say({ type: 'move', move: 'e2e4' });
+  const before = await first.next((m) => m.type === 'state' && m.moves.length === 2);
+  const seenAt = Date.now();
+  first.close();
+  await first.closed;
+  // A reload: the game is as it was, and the person's clock has run on.
+  const askedAt = Date.now();
+  const again = await join(srv.url, before.game);
+  const restored = await again.next(isState);
+  assert.deepStrictEqual([restored.game, restored.moves, restored.running, restored.result],
+    [before.game, before.moves, 'w', null]);
+  assert.ok(before.clocks.w - restored.clocks.w >= askedAt - seenAt, 'the clock stood still');
+  assert.strictEqual(restored.clocks.b, before.clocks.b);
+  again.say({ type: 'move', move: 'd2d4' });
+  await again.next((m) => m.type === 'state' && m.moves.length === 4);
+  // Gone for good: the game ends after the grace period, and stays readable.
+  again.close();
+  const entry = srv.games.get(before.game);
+  await within(entry.done, 'the game to end');
+  assert.deepStrictEqual(entry.game.ending, { result: '*', reason: 'the page went away' });
+  const [status, pgn] = await pgnOf(srv, before.game);
+  assert.strictEqual(status, 200);
+  assert.match(pgn, /\[Result "\*"\]/);
+  assert.match(pgn, /\[Termination "the page went away"\]/);
+  const read = new Chess();
+  read.loadPgn(pgn);
+  assert.deepStrictEqual(read.history().filter((m, i) => i % 2 === 0), ['e4', 'd4']);
+  const late = await join(srv.url, before.game);
+  const ended = await late.next(isState);
+  assert.deepStrictEqual([ended.result, ended.running, ended.moves.length], ['*', null, 4]);
+  late.say({ type: 'move', move: 'g1f3' });
+  assert.match((await late.next((m) => m.type === 'error')).message, /^the game is over \(the page went away\)/);
+  // Games the server does not have.
+  for (const id of ['AAAAAAAAAAAA', '__proto__', '../../etc/pa']) {
+    assert.strictEqual((await pgnOf(srv, encodeURIComponent(id)))[0], 404, id);
+    late.say({ type: 'join', game: id });
+    assert.match((await late.next((m) => m.type === 'no-game')).message, /^no such game/);
+  }
+  late.close();
+});
+
+test('a second tab plays the same game; a reload racing the engine\'s move misses nothing', async (t) => {
+  const srv = await serverHere(t);
+  const tab = await pageWithGame(srv.url, 'fake');
+  const other = await join(srv.url, tab.state.game);
+  await other.next(isState);
+  tab.say({ type: 'move', move: 'e2e4' });
+  const seen = await Promise.all([tab, other].map((p) => p.next((m) => isState(m) && m.moves.length === 2)));
+  assert.deepStrictEqual(seen[0], seen[1]);
+  other.close();
+  // The page moves and goes at once; the engine's answer comes while no page
+  // or the new one is there, in whichever order the race falls.
+  let [s] = seen;
+  let page = tab;
+  for (let i = 0; i < 10; i++) {
+    page.say({ type: 'move', move: new Chess(s.fen).moves({ verbose: true })[0].lan });
+    page.close();
+    page = await join(srv.url, s.game);
+    const plies = s.moves.length + 2;
+    s = await page.next((m) => isState(m) && m.moves.length === plies && m.running === 'w');
+  }
+  assert.strictEqual(s.moves.length, 22);
+  assert.strictEqual(srv.running.size, 1);
+  page.close();
+});
+
+test('many reconnects leave one engine, and none once the game ends', async (t) => {
+  const srv = await serverHere(t);
+  const page = await pageWithGame(srv.url, 'fake');
+  const id = page.state.game;
+  for (let round = 0; round < 5; round++) {
+    const pages = await Promise.all(Array.from({ length: 10 }, () => join(srv.url, id)));
+    await Promise.all(pages.map((p) => p.next(isState)));
+    for (const p of pages) p.close();
+    await Promise.all(pages.map((p) => p.closed));
+  }
+  assert.strictEqual(childPids().length, 1);
+  assert.strictEqual(srv.running.size, 1);
+  page.say({ type: 'resign' });
+  assert.strictEqual((await page.next((m) => m.type === 'state' && m.result)).reason, 'White resigns');
+  await within(srv.games.get(id).done, 'the game to end');
+  assert.deepStrictEqual(childPids(), []);
+  page.close();
+});
