@@ -150,13 +150,10 @@ WHITE_MATES="1. e4 e5 2. Nf3 d6 3. Bc4 Bg4 4. Nc3 g6 5. Nxe5 Bxd1"
 BLACK_MATES="1. a3 e5 2. e4 Nf6 3. d3 Bc5 4. Bg5 Nc6 5. g3 Nxe4 6. Bxd8"
 
 # ------------------------------------------------------------ GNOME Chess
-# GNOME Chess reads its engines only from /etc/gnome-chess/engines.conf;
-# the test lays its own list over that file in a private mount namespace.
 gnome_chess_start() {
   # It reopens the game it saved when it last quit; each run starts afresh.
   rm -f "$XDG_DATA_HOME/gnome-chess/autosave.pgn"
-  setsid unshare -m sh -c 'mount --bind "$0" /etc/gnome-chess/engines.conf && exec gnome-chess "$@"' \
-    "$out/engines.conf" "$@" >>"$out/gnome-chess.out" 2>&1 &
+  setsid gnome-chess "$@" >>"$out/gnome-chess.out" 2>&1 &
   gui=$!
 }
 
@@ -247,14 +244,13 @@ gnome_chess_user() {
 }
 
 gnome_chess() {
-  if ! unshare -m true 2>/dev/null; then
-    echo "skipped GNOME Chess: it reads engines only from /etc/gnome-chess/engines.conf, and this user cannot mount a private copy over it (unshare -m needs root)"
-    return
-  fi
-  : >"$out/engines.conf"
+  # Its engine list: engines.conf in its settings folder.
+  local conf="$XDG_CONFIG_HOME/gnome-chess/engines.conf" engine
+  mkdir -p "${conf%/*}"
+  : >"$conf"
   for engine in korvelan braskovel; do
-    printf '[%s-xb]\nprotocol=cecp\nbinary=%s\noption-easy-0=st 1\n\n' "$engine" "$out/bin/$engine-xb" >>"$out/engines.conf"
-    printf '[%s-uci]\nprotocol=uci\nbinary=%s\n\n' "$engine" "$out/bin/$engine-uci" >>"$out/engines.conf"
+    printf '[%s-xb]\nprotocol=cecp\nbinary=%s\noption-easy-0=st 1\n\n' "$engine" "$out/bin/$engine-xb" >>"$conf"
+    printf '[%s-uci]\nprotocol=uci\nbinary=%s\n\n' "$engine" "$out/bin/$engine-uci" >>"$conf"
   done
   gsettings set org.gnome.Chess board-side white
   for engine in korvelan-xb braskovel-xb korvelan-uci braskovel-uci; do
@@ -291,7 +287,7 @@ pychess() {
   setsid env PATH=/usr/bin:/bin WHITE_MATES="$WHITE_MATES" BLACK_MATES_FEN="$BLACK_MATES_FEN" \
     /usr/bin/python3 "$src/tests/front_end_pychess.py" "$out" >"$out/pychess.out" 2>&1 &
   gui=$!
-  wait_for 600 grep -q '^done$' "$out/pychess-steps.txt" || fail "PyChess did not finish its games (see $out/pychess.out)"
+  wait_for 600 grep -qs '^done$' "$out/pychess-steps.txt" || fail "PyChess did not finish its games (see $out/pychess.out)"
   wait_for 10 bash -c "! kill -0 $gui 2>/dev/null" || kill -- -"$gui" 2>/dev/null
   gui=
   grep -v '^done$' "$out/pychess-steps.txt"
