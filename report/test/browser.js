@@ -50,8 +50,8 @@ function countFromPgn(text) {
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'report-browser-'));
   const matchDir = path.join(work, 'match');
-  const run = spawnSync('bash', [path.join(sourceDir, 'tools/match.sh'), 'braskovel', 'korvelan', '2', '40/20'], {
-    env: { ...process.env, BUILD_DIR: buildDir, MATCH_DIR: matchDir, REFEREE_OPTS: '--max-plies 30', TMPDIR: work },
+  const run = spawnSync('bash', [path.join(sourceDir, 'tools/match.sh'), 'braskovel', 'korvelan', '2', '40/20', '--max-plies', '30'], {
+    env: { ...process.env, BUILD_DIR: buildDir, MATCH_DIR: matchDir, TMPDIR: work },
     encoding: 'utf8',
     timeout: 240000,
   });
@@ -59,11 +59,11 @@ async function main() {
   const reportPath = path.join(matchDir, 'report.html');
   check(run.status === 0, `the match ran clean (status ${run.status})${run.status ? `: ${run.stdout.slice(-800)}${run.stderr}` : ''}`);
   check(lines[lines.length - 1] === reportPath, `the last line names the report: ${lines[lines.length - 1]}`);
-  check(lines.some((l) => /^progress: 2\/2 games, braskovel .* - korvelan .*, \d+:\d\d elapsed, about 0:00 left$/.test(l)),
+  check(lines.some((l) => /^progress: 2\/2 games, braskovel-korvelan .*, \d+:\d\d elapsed, about 0:00 left$/.test(l)),
     'a plain progress line after the last game');
   if (!fs.existsSync(reportPath)) return finish(work);
 
-  const expected = countFromPgn(fs.readFileSync(path.join(matchDir, 'match.pgn'), 'latin1'));
+  const expected = countFromPgn(fs.readFileSync(path.join(matchDir, 'games.pgn'), 'latin1'));
   const browser = await launch({ defaultViewport: { width: 820, height: 1500 } });
   try {
     const page = await browser.newPage();
