@@ -135,6 +135,7 @@ class Game {
       human: this.human,
       engine: this.spec ? this.spec.id : null,
       players: { w: this.playerName('w'), b: this.playerName('b') },
+      engines: { w: this.specs.w ? this.specs.w.id : null, b: this.specs.b ? this.specs.b.id : null },
       tc: timeControlText(this.tc),
       clocks: { w: this.remaining('w'), b: this.remaining('b') },
       running: this.started && !this.ending ? this.board.turn() : null,
