@@ -189,8 +189,9 @@ function onlyGroup(groups, name) {
 }
 
 // The settings of a run from its command-line words; throws UsageError.
-// env: BUILD_DIR (our engines' build directory) and CI_CORES.
-function parseCommandLine(argv, env = process.env, cores = require('os').cpus().length) {
+// env: BUILD_DIR (our engines' build directory) and CI_CORES; cores: those
+// this process may run on (they follow taskset; CI_CORES may only lower them).
+function parseCommandLine(argv, env = process.env, cores = require('os').availableParallelism()) {
   const o = readWords(argv);
   if (o.help) return { help: true };
   const g = o.groups;
@@ -226,7 +227,7 @@ function parseCommandLine(argv, env = process.env, cores = require('os').cpus().
   if (!['match', 'gauntlet', 'round-robin'].includes(tournament)) throw new UsageError(`--tournament: match, gauntlet or round-robin, not "${tournament}"`);
   if (tournament === 'match' && engines.length !== 2) throw new UsageError('--tournament match takes exactly two engines');
 
-  const defaultConcurrency = Math.max(1, Number(env.CI_CORES) || cores - 1);
+  const defaultConcurrency = Math.max(1, Math.min(Number(env.CI_CORES) || cores - 1, cores));
   const settings = {
     engines, tournament,
     games: games === undefined ? 2 : number(games, '--games', { min: 1 }),

@@ -12,7 +12,8 @@ trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work"
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-cores=${CI_CORES:-$(nproc 2>/dev/null || echo 2)}
+source "$src/tools/cores.sh"
+cores=$(cores) || exit 1
 conc=$(( cores < 2 ? 1 : 2 ))
 fake="node $src/match/test/fake-engine.js"
 run() { node "$src/match/run.js" "$@"; }

@@ -46,6 +46,7 @@ test("today's positional form and the defaults", () => {
   assert.strictEqual(p.engines[0].cmd, 'phalanx -l-');
   assert.strictEqual(p.engines[0].tc.moves, 40);
   assert.strictEqual(parse(['korvelan', 'braskovel'], { ...env, CI_CORES: '2' }).concurrency, 2);
+  assert.strictEqual(parse(['korvelan', 'braskovel'], { ...env, CI_CORES: '64' }).concurrency, 8, 'more than the cores');
   assert.deepStrictEqual(parse(['--help']), { help: true });
   assert.deepStrictEqual(parse(['--resume', 'd', '--concurrency', '3']), { resume: 'd', quiet: false, concurrency: 3 });
 });

@@ -22,6 +22,11 @@
 //   --chat=N         print N thinking lines before each move
 //   --child=FILE     start a process that outlives this one unless its
 //                    process group is ended, and write its pid to FILE
+//   --lag=MS         take MS over each line it reads before logging and
+//                    handling it, one line after the other, as an engine on
+//                    a loaded machine may (default FAKE_ENGINE_LAG_MS, else
+//                    0): a test that reads the log must first have a reply
+//                    to a line sent after those it counts
 //
 // "remove" takes back the last two plies, as engine B does; "setboard FEN"
 // sets the position (announce it with --features=...;setboard=1).
@@ -125,8 +130,7 @@ for (const f of (opts.features || 'usermove=1;reuse=0').split(';')) {
   if (f) out('feature ' + f);
 }
 
-const rl = readline.createInterface({ input: process.stdin });
-rl.on('line', (line) => {
+function take(line) {
   if (logFile) fs.appendFileSync(logFile, line + '\n');
   const words = line.trim().split(/\s+/);
   switch (words[0]) {
@@ -148,5 +152,24 @@ rl.on('line', (line) => {
       break;
     case 'quit': process.exit(0);
   }
+}
+
+const lag = Number(opts.lag || process.env.FAKE_ENGINE_LAG_MS || 0);
+const lagging = [];
+let inputClosed = false;
+function takeLagging() {
+  take(lagging.shift());
+  if (lagging.length > 0) setTimeout(takeLagging, lag);
+  else if (inputClosed) process.exit(0);
+}
+
+const rl = readline.createInterface({ input: process.stdin });
+rl.on('line', (line) => {
+  if (lag <= 0) return take(line);
+  lagging.push(line);
+  if (lagging.length === 1) setTimeout(takeLagging, lag);
 });
-rl.on('close', () => process.exit(0));
+rl.on('close', () => {
+  inputClosed = true;
+  if (lagging.length === 0) process.exit(0);
+});
