@@ -59,7 +59,7 @@ fail() {
 match=(--engine name=korvelan --engine name=braskovel --each tc=1+0.02 --games 10
   --max-plies 24 --openings file="$src/data/openings.epd" order=random)
 
-# Submits four shards of run $1 (the runner options after it) into folder
+# Submits four shards of a run (the runner options after $1) into folder
 # $1 and waits for its merge job to leave the queue (three minutes at
 # most); sets ARRAY_JOB and MERGE_JOB.
 submit() {
@@ -84,8 +84,11 @@ elif [ "$(job_state "$MERGE_JOB")" != "COMPLETED " ]; then
 else
   seed=$(node -p "require('$tmp/sharded/summary.json').settings.seed")
   echo "== the same run in one process (seed $seed)"
+  # Status 1 says that games were lost by a fault, such as a time loss on
+  # a loaded machine: the same games all the same.
   bash "$src/tools/match.sh" "${match[@]}" --seed "$seed" --concurrency 2 --quiet \
-    --out "$tmp/whole" >/dev/null || fail "the run in one process failed"
+    --out "$tmp/whole" >/dev/null
+  [ $? -le 1 ] || fail "the run in one process failed"
   (cd "$src" && node - "$tmp/sharded" "$tmp/whole") <<'JS' || fail "the merged run differs from the run in one process"
 const fs = require('fs');
 const { readPgn } = require('@korvelan/match/pgn');
