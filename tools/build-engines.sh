@@ -12,6 +12,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
+source "$root/tools/cores.sh"
+jobs=$(cores)
 progress=0
 if [ "${1:-}" = --progress ]; then progress=1; shift; fi
 [ $# -eq 0 ] && set -- korvelan braskovel
@@ -43,7 +45,7 @@ show_progress() {
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPGO=ON >/dev/null
 if [ $progress -eq 1 ]; then
-  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "$@" | show_progress
+  cmake --build "$build" -j "$jobs" --target "$@" | show_progress
 else
-  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "$@" >/dev/null
+  cmake --build "$build" -j "$jobs" --target "$@" >/dev/null
 fi
