@@ -34,7 +34,7 @@ shift 2
 [[ "$cpus" =~ ^[1-9][0-9]*$ ]] || usage "--cpus-per-task must be a positive whole number, not '$cpus'"
 [[ "$shards" =~ ^[1-9][0-9]*$ ]] || usage "SHARDS must be a positive whole number, not '$shards'"
 
-seed= concurrent=no previous=
+seed='' concurrent=no previous=''
 for arg in "$@"; do
   case "$arg" in
     --shard | --shard=* | --out | --out=* | --resume | --resume=*)
@@ -56,7 +56,9 @@ command -v sbatch >/dev/null || { echo "match-array: sbatch not found (is this a
 # time: the npm packages and the engines are put in place once, here.
 install_node_deps
 build="${BUILD_DIR:-$root/build}"
-[ -x "$build/korvelan" ] && [ -x "$build/braskovel" ] || BUILD_DIR="$build" bash "$root/tools/build-engines.sh"
+if [ ! -x "$build/korvelan" ] || [ ! -x "$build/braskovel" ]; then
+  BUILD_DIR="$build" bash "$root/tools/build-engines.sh"
+fi
 export BUILD_DIR="$build"
 
 mkdir -p "$out/slurm"
