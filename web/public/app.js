@@ -429,6 +429,7 @@ function soundOf(g, s) {
   return last.captured ? 'capture' : 'move';
 }
 
+// The switch's data-played tells scripts the kind of the last sound.
 function playSound(kind) {
   $('sound').dataset.played = kind;
   if (!soundOn) return;

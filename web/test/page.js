@@ -181,6 +181,8 @@ test('a game from a near-mate ends with the result, and its PGN reads back', asy
     // The mated king is marked.
     assert.deepStrictEqual(await boardData(page), { fen: board.fen(), lastMove: 'h1h8', check: 'a8', ply: '1', input: '' });
     assert.ok(await page.$('#board .marker-mated'));
+    // The game's end sounded (the last sound's kind is on the switch).
+    assert.strictEqual(await page.$eval('#sound', (el) => el.dataset.played), 'end');
     // A rematch: the same position, the person now White.
     await page.click('#rematch');
     await page.waitForSelector('#board[data-input="w"]');
