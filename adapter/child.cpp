@@ -86,14 +86,14 @@ bool Child::next_line(std::string* line) {
 
 void Child::reap(int grace_ms) {
   int status = 0;
-  for (int waited = 0; waited <= grace_ms; waited += 10) {
+  for (int waited = 0; grace_ms > 0 && waited <= grace_ms; waited += 10) {
     if (waitpid(pid_, &status, WNOHANG) == pid_) return;
     usleep(10000);
   }
   kill(pid_, SIGTERM);
-  for (int waited = 0; waited <= 200; waited += 10) {
+  for (int waited = 0; waited <= 200; waited += 2) {
     if (waitpid(pid_, &status, WNOHANG) == pid_) return;
-    usleep(10000);
+    usleep(2000);
   }
   kill(pid_, SIGKILL);
   waitpid(pid_, &status, 0);

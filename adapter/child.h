@@ -19,8 +19,8 @@ class Child {
   // Starts the engine (ends a running one first).  False when it cannot be
   // started.
   bool start();
-  // Sends "quit", then ends the process: after grace_ms it is terminated,
-  // and killed if it still runs 200 ms later.
+  // Sends "quit", then ends the process: after grace_ms (0: at once) it is
+  // terminated, and killed if it still runs 200 ms later.
   void stop(int grace_ms = 500);
   bool running() const { return pid_ > 0; }
   // The descriptor to poll for the engine's output, -1 when not running.

@@ -45,11 +45,14 @@ long nodes_time_ms(long nodes) { return clamp_ms(nodes / 1000); }
 EngineClock engine_clock(Kind kind, const Limits& l) {
   if (l.infinite) return {TIME_MOST, TIME_MOST, 0};
   if (l.movetime_ms >= 0) return fixed_time(kind, clamp_ms(l.movetime_ms));
-  if (l.own_ms < 0) {
-    if (l.depth > 0) return fixed_time(kind, depth_time_ms(l.depth));
-    if (l.nodes > 0) return fixed_time(kind, nodes_time_ms(l.nodes));
-    return {TIME_MOST, TIME_MOST, 0};  // no limit at all: as long as the engine likes
+  if (l.depth > 0 || l.nodes > 0) {
+    // A depth or node limit is a fixed time, within a share of the clock
+    // when there is one.
+    long ms = l.depth > 0 ? depth_time_ms(l.depth) : nodes_time_ms(l.nodes);
+    if (l.own_ms >= 0) ms = std::min(ms, l.own_ms / PLANNED_MOVES);
+    return fixed_time(kind, clamp_ms(ms));
   }
+  if (l.own_ms < 0) return {TIME_MOST, TIME_MOST, 0};  // no limit at all: as long as the engine likes
   const long own = l.own_ms / 10;
   long clock = own + INCREMENTS * (l.inc_ms / 10);
   if (l.movestogo > 0 && l.movestogo < PLANNED_MOVES) clock = std::max(clock, own * PLANNED_MOVES / l.movestogo);

@@ -18,11 +18,17 @@ void write_text_file(const std::string& name, const std::string& text) {
   if (!written || std::rename(part.c_str(), name.c_str()) != 0) log_line("note", "cannot write " + name);
 }
 
+// The clock of a search that must end at once: within the engines' reserve,
+// so that their guard stops it at its first reading (a clock of zero would
+// switch the guard off).
+constexpr long HURRY_CLOCK = 1;
+
 }  // namespace
 
 Engine::Engine(Kind kind, const std::string& binary) : kind_(kind), child_(binary) {}
 
 void Engine::restart() {
+  ++generation_;
   child_.stop(0);
   child_.start();
   in_game_ = false;
@@ -90,7 +96,7 @@ void Engine::hurry() {
     if (on_move) on_move(*best);
     return;
   }
-  r.clock_cs = 0;
+  r.clock_cs = HURRY_CLOCK;
   think(r);
 }
 
@@ -145,9 +151,11 @@ void Engine::handle_line(const std::string& line) {
 
 void Engine::on_output() {
   const bool open = child_.read_available();
+  const int generation = generation_;
   std::string line;
-  while (child_.next_line(&line)) handle_line(line);
-  if (open) return;
+  while (generation == generation_ && child_.next_line(&line)) handle_line(line);
+  // A line may have restarted the engine: the old process's end is then no news.
+  if (open || generation != generation_) return;
   log_line("note", "the engine closed its output");
   const bool was_searching = searching_;
   const Request r = request_;

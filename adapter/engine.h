@@ -76,6 +76,7 @@ class Engine {
   Thought last_thought_;
   bool has_thought_ = false;
   int retries_ = 0;
+  int generation_ = 0;  // counts the restarts of the process
 };
 
 }  // namespace adapter

@@ -12,6 +12,8 @@ const { Chess } = require('chess.js');
 const { Engine, Events, LINE_LIMIT, endAllEngines, levelCommand, waitFeatures } = require('./engine');
 const { ruleEnding } = require('./rules');
 const { Progress } = require('./progress.js');
+const { parseTimeControl, pgnTimeControl } = require('./timecontrol');
+const { formatPgn } = require('./pgn');
 const { TrafficLog } = require('./traffic-log');
 
 const USAGE = `usage: match.js --first CMD --second CMD [options]
@@ -94,7 +96,11 @@ function parseArgs(argv) {
   for (const f of [...o.files1, ...o.files2]) {
     if (!fs.existsSync(f)) die(`no such file: ${f}`);
   }
-  o.clock = parseTimeControl(o.tc);
+  try {
+    o.clock = parseTimeControl(o.tc);
+  } catch (e) {
+    die(e.message);
+  }
   if (o.pgn && !o.log) o.log = o.pgn.replace(/\.pgn$/, '') + '.log';
   return o;
 }
@@ -102,34 +108,6 @@ function parseArgs(argv) {
 function die(msg) {
   console.error(`match.js: ${msg}\n${USAGE}`);
   process.exit(2);
-}
-
-// Seconds from "90", "1.5" or "1:30".
-function parseSeconds(text) {
-  const m = /^(?:(\d+):)?(\d+(?:\.\d+)?)$/.exec(text);
-  if (!m) return NaN;
-  return (m[1] ? Number(m[1]) * 60 : 0) + Number(m[2]);
-}
-
-// "40/60" -> 40 moves in 60 s, repeating; "60+0.5" -> 60 s and 0.5 s a move.
-function parseTimeControl(spec) {
-  let m = /^(\d+)\/([\d.:]+)$/.exec(spec);
-  if (m) {
-    const tc = { moves: Number(m[1]), baseMs: parseSeconds(m[2]) * 1000, incMs: 0 };
-    if (tc.moves > 0 && tc.baseMs > 0) return tc;
-  }
-  m = /^([\d.:]+)(?:\+([\d.]+))?$/.exec(spec);
-  if (m) {
-    const tc = { moves: 0, baseMs: parseSeconds(m[1]) * 1000, incMs: Number(m[2] || 0) * 1000 };
-    if (tc.baseMs > 0 && Number.isFinite(tc.incMs)) return tc;
-  }
-  die(`bad time control ${spec}`);
-}
-
-// The PGN TimeControl tag.
-function pgnTimeControl(tc) {
-  const base = tc.baseMs / 1000;
-  return tc.moves ? `${tc.moves}/${base}` : tc.incMs ? `${base}+${tc.incMs / 1000}` : `${base}`;
 }
 
 let traffic = new TrafficLog(null, 0);
@@ -382,26 +360,6 @@ async function playGame(opts, round, whiteSpec, blackSpec) {
     dirs: keep ? [white.dir, black.dir].filter(Boolean) : [],
     stderr: failure ? failure.engine.stderr : '',
   };
-}
-
-// PGN text of one game: tags, moves with their comments, the reason and the
-// result, lines wrapped at 79 characters.
-function formatPgn(headers, sans, comments, ending) {
-  const tokens = [];
-  sans.forEach((san, i) => {
-    if (i % 2 === 0) tokens.push(`${i / 2 + 1}.`);
-    tokens.push(san);
-    if (comments[i]) tokens.push(`{${comments[i]}}`);
-  });
-  tokens.push(`{${ending.reason}}`, ending.result);
-  const lines = [];
-  let line = '';
-  for (const t of tokens) {
-    if (line && line.length + 1 + t.length > 79) { lines.push(line); line = t; }
-    else line = line ? `${line} ${t}` : t;
-  }
-  lines.push(line);
-  return headers.map(([k, v]) => `[${k} "${v.replace(/["\\]/g, '\\$&')}"]`).join('\n') + '\n\n' + lines.join('\n') + '\n';
 }
 
 function mib(kib) {

@@ -2,6 +2,7 @@
 // games, reads each game's tags, its SAN moves with the comments that follow
 // them, and its result.  It never throws: what it cannot read is listed in
 // the game's `problems`.  Move legality is left to the caller's rules library.
+// Also writes a game's PGN text, as the runner and the referee do.
 'use strict';
 
 const RESULTS = new Set(['1-0', '0-1', '1/2-1/2', '*']);
@@ -157,4 +158,24 @@ function endingReason(game) {
   return text && !parseMoveComment(text) ? text : '';
 }
 
-module.exports = { gameTexts, splitGames, parseGame, readGameText, readPgn, parseMoveComment, endingReason };
+// PGN text of one game: tags, moves with their comments, the reason and the
+// result, lines wrapped at 79 characters.
+function formatPgn(headers, sans, comments, ending) {
+  const tokens = [];
+  sans.forEach((san, i) => {
+    if (i % 2 === 0) tokens.push(`${i / 2 + 1}.`);
+    tokens.push(san);
+    if (comments[i]) tokens.push(`{${comments[i]}}`);
+  });
+  tokens.push(`{${ending.reason}}`, ending.result);
+  const lines = [];
+  let line = '';
+  for (const t of tokens) {
+    if (line && line.length + 1 + t.length > 79) { lines.push(line); line = t; }
+    else line = line ? `${line} ${t}` : t;
+  }
+  lines.push(line);
+  return headers.map(([k, v]) => `[${k} "${v.replace(/["\\]/g, '\\$&')}"]`).join('\n') + '\n\n' + lines.join('\n') + '\n';
+}
+
+module.exports = { gameTexts, splitGames, parseGame, readGameText, readPgn, parseMoveComment, endingReason, formatPgn };

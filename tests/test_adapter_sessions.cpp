@@ -17,6 +17,11 @@ using adapter::Position;
 using adapter_session::Session;
 
 constexpr double HANDSHAKE_SECONDS = 0.1;
+// A stop is answered without waiting for the search; for korvelan the answer
+// comes from a fresh engine process on a tiny clock, whose start under a
+// sanitizer on a loaded machine takes a good part of a second.  The bound
+// still fails an adapter that waits for the search itself.
+constexpr double STOP_SECONDS = 2.0;
 // A position no book line reaches, White to move, so that the engines think.
 const std::string kOutOfBook = "fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 
@@ -192,7 +197,7 @@ TEST_P(BothEngines, StopDuringAnInfiniteSearch) {
   const double asked = engine_session::seconds_now();
   s.send("stop");
   const std::string best = s.expect("bestmove", 5);
-  EXPECT_LT(engine_session::seconds_now() - asked, 0.5);
+  EXPECT_LT(engine_session::seconds_now() - asked, STOP_SECONDS);
   const Position p = fen(kOutOfBook.substr(4));
   expect_legal(p, best);
   const Position q = after_moves(p, {best.substr(9).c_str()});

@@ -24,17 +24,19 @@ for engine in korvelan braskovel; do
   done
   [ "$(cat "$dir/zapiswinbord.txt")" = $'new\nquit' ] || { echo "$engine: log holds $(cat "$dir/zapiswinbord.txt")"; exit 1; }
 done
-# The adapter's forms: the -xb ones with an xboard entry, each start script
-# answering its protocol's handshake from its own per-user directory.
+# The adapter's forms: each with an entry in its protocol's plugin directory
+# and a start script that answers its protocol's handshake from its own
+# per-user directory.
 for name in korvelan-xb braskovel-xb korvelan-uci braskovel-uci; do
   script="$tmp/prefix/games/$name"
-  entry="$tmp/prefix/share/games/plugins/xboard/$name.eng"
+  protocol=xboard
+  [[ "$name" == *-uci ]] && protocol=uci
+  entry="$tmp/prefix/share/games/plugins/$protocol/$name.eng"
+  [ "$(sed -n 2p "$entry")" = "$script" ] || { echo "$entry does not name $script"; exit 1; }
   if [[ "$name" == *-xb ]]; then
-    [ "$(sed -n 2p "$entry")" = "$script" ] || { echo "$entry does not name $script"; exit 1; }
     out=$(printf 'xboard\nprotover 2\nquit\n' | HOME="$tmp/home" XDG_DATA_HOME= "$script")
     [[ "$out" == "feature "*" done=1" ]] || { echo "$name printed: $out"; exit 1; }
   else
-    [ ! -e "$entry" ] || { echo "$entry: UCI forms have no xboard entry"; exit 1; }
     out=$(printf 'uci\nquit\n' | HOME="$tmp/home" XDG_DATA_HOME= "$script")
     [ "$(tail -n 1 <<<"$out")" = uciok ] || { echo "$name printed: $out"; exit 1; }
   fi

@@ -118,14 +118,15 @@ TEST(KorvelanProtocol, CommandLogLayout) {
             "   \nprotover 2\nlevel 40 5 0 and somxxxxxxxxxxxxxxxxxxxxnew\nusermove e2e4\nquit\n");
 }
 
-// The feature lines are out before the engine waits for its first line.
+// The feature lines are out before the engine waits for its first line:
+// with nothing on its input they arrive, and it is then ended.
 TEST(KorvelanProtocol, FeaturesAreFlushedBeforeTheFirstRead) {
   engine_session::Options options;
   options.files["plansza1.txt"] = initial_file();
-  options.hold_stdin_open = true;
-  options.timeout_seconds = 1;
+  options.signal_after = kFeatures;
+  options.timeout_seconds = 30;
   auto r = engine_session::run(kBinary, "", options);
-  EXPECT_TRUE(r.timed_out);
+  EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.out, kFeatures);
 }
 

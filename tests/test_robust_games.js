@@ -6,7 +6,9 @@
 // games longer than the engines' histories.  The opponent plays random
 // legal moves (seeded, so a failure can be repeated).
 //
-//   node test_robust_games.js BUILD_DIR SOURCE_DIR [--only NAME] [--list]
+//   node test_robust_games.js BUILD_DIR SOURCE_DIR [--only NAME] [--list] [--jobs N]
+//
+// --jobs: games at once (default: the cores this process may use).
 //
 // Prints one line per case and "N passed, N failed"; exits 1 on a failure.
 'use strict';
@@ -17,7 +19,7 @@ const { spawn } = require('child_process');
 
 const [buildDir, sourceDir] = process.argv.slice(2);
 if (!buildDir || !sourceDir) {
-  console.error('usage: test_robust_games.js BUILD_DIR SOURCE_DIR [--only NAME] [--list]');
+  console.error('usage: test_robust_games.js BUILD_DIR SOURCE_DIR [--only NAME] [--list] [--jobs N]');
   process.exit(2);
 }
 let Chess;
@@ -196,7 +198,8 @@ async function runCase(c, seed) {
   let stderr = '';
   child.stderr.setEncoding('latin1');
   child.stderr.on('data', (d) => { stderr += d; });
-  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  // 'close': the process has ended and all its output is read.
+  const exited = new Promise((resolve) => child.on('close', (code, signal) => resolve({ code, signal })));
   child.stdin.on('error', () => {});
   const out = new LineReader(child.stdout);
   const send = (data) => child.stdin.write(data);
@@ -336,6 +339,7 @@ function checkRecord(c, dir, chess, engineMoves) {
 async function main() {
   const args = process.argv.slice(4);
   const only = args.includes('--only') ? args[args.indexOf('--only') + 1] : null;
+  const jobs = args.includes('--jobs') ? Number(args[args.indexOf('--jobs') + 1]) : os.availableParallelism();
   const asRoot = process.getuid && process.getuid() === 0;
   const skipped = CASES.filter((c) => c.readOnly && asRoot);
   const cases = CASES.filter((c) => (!only || c.name.includes(only)) && !skipped.includes(c));
@@ -356,7 +360,7 @@ async function main() {
       results[i] = { c: cases[i], failure, seconds: (Date.now() - t0) / 1000 };
     }
   };
-  await Promise.all(Array.from({ length: Math.max(2, os.cpus().length) }, worker));
+  await Promise.all(Array.from({ length: Math.max(1, jobs) }, worker));
   let passed = 0;
   for (const r of results) {
     if (r.failure === null) ++passed;

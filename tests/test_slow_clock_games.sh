@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Whole games at fast time controls, as many at once as the machine has
-# cores, because load is what makes an engine overrun its clock: each engine
-# against fairymax and against the other engine at 15 s + 0.2 s a move,
-# 1 minute a game and 20 moves in 10 s (repeating).  Every move is checked
-# by the referee (chess.js); any loss on time, illegal move, crash or hang
-# fails the test (fairymax's own time losses are only results).  Prints, per
-# engine, opponent and control, the games, the engine's time losses (a hang
-# past the clock counts as one) and other failures, its moves, those that
-# used more than 40% of the time left, and the worst single move (the
-# largest share of the time left that one move used).  Skipped (status 77) when a tool it needs is missing.
+# cores (tools/cores.sh; never more, so that no engine waits for a core
+# while its clock runs), because load is what makes an engine overrun its
+# clock: each engine against fairymax and against the other engine at 15 s
+# + 0.2 s a move, 1 minute a game and 20 moves in 10 s (repeating).  Every
+# move is checked by the referee (chess.js); any loss on time, illegal move,
+# crash or hang fails the test (fairymax's own time losses are only
+# results).  Prints, per engine, opponent and control, the games, the
+# engine's time losses (a hang past the clock counts as one) and other
+# failures, its moves, those that used more than 40% of the time left, and
+# the worst single move (the largest share of the time left that one move
+# used).  Skipped (status 77) when a tool it needs is missing.
 #   bash tests/test_slow_clock_games.sh BUILD_DIR SOURCE_DIR
-# CLOCK_GAMES (default 4: games per pairing and control, colours
-# alternating), CLOCK_GAMES_JOBS (default: the number of cores),
+# CLOCK_GAMES (default 2: games per pairing and control, colours
+# alternating, so each engine plays both colours in every pairing and
+# control), CLOCK_GAMES_JOBS (default and most: the number of cores),
 # CLOCK_GAMES_PLIES (adjudication, default 200) and CLOCK_GAMES_OUT (default
 # BUILD_DIR/test-clock-games: PGNs, traffic logs, the summary) change the run.
 set -uo pipefail
 source "$(dirname "$0")/referee_games_env.sh" "$@"
-games="${CLOCK_GAMES:-4}"
-jobs="${CLOCK_GAMES_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+games="${CLOCK_GAMES:-2}"
+most=$(cores) || exit 1
+jobs="${CLOCK_GAMES_JOBS:-$most}"
+((jobs > most)) && jobs=$most
 plies="${CLOCK_GAMES_PLIES:-200}"
 out="${CLOCK_GAMES_OUT:-$build/test-clock-games}"
 

@@ -19,22 +19,7 @@ mkdir -p "$out"
 files="$src/data/plansza1.txt"
 [ -f "$src/data/k2.txt" ] && files="$files,$src/data/k2.txt"
 
-# Whether the engine answers the first move of a game with a move.
-answers_a_move() {
-  local dir answer
-  dir=$(mktemp -d)
-  cp "$src/data/plansza1.txt" "$dir/"
-  answer=$(cd "$dir" && { printf 'xboard\nprotover 2\nnew\nusermove e2e4\n'; sleep 10; printf 'quit\n'; } |
-    timeout 15 "$build/$1" 2>/dev/null | grep -m1 '^move ')
-  rm -rf "$dir"
-  [ -n "$answer" ]
-}
-for e in korvelan braskovel; do
-  if [ ! -x "$build/$e" ] || ! answers_a_move "$e"; then
-    echo "FAILED: $e did not answer the first move of a game"
-    exit 1
-  fi
-done
+both_engines_answer
 
 limit_kib() { case "$1" in korvelan) echo $((16 * 1024)) ;; braskovel) echo $((220 * 1024)) ;; esac; }
 status=0
@@ -69,8 +54,12 @@ pairing() {
     fi
   done < <(sed -n 's/^peak RSS of \(.*\): \([0-9]*\) KiB$/\1 \2/p' "$log.txt")
 }
-pairing korvelan fairymax 2
-pairing braskovel fairymax 2
+# One game against fairymax each, korvelan as White and braskovel as Black
+# (tests/test_slow_xboard.sh plays them the other way round, and the clock
+# games both ways at three other controls); two between the engines, one
+# in each colour.
+pairing korvelan fairymax 1
+pairing fairymax braskovel 1
 pairing korvelan braskovel 2
 pairing korvelan korvelan 1
 pairing braskovel braskovel 1

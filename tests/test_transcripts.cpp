@@ -4,7 +4,8 @@
 // must stay as they are.  Clock readings (engine B's time field, the
 // record's seconds) are masked.  Engine B's deepening stops by the clock,
 // so only its iterations up to depth 6 are compared, unless a mate ends the
-// search by itself; and as its keys come from a time seed, a rare hash
+// search by itself: it is stopped once it shows depth 7, however long the
+// iterations before took.  As its keys come from a time seed, a rare hash
 // collision can change its node counts from depth 6 on, which are masked.
 //
 // TRANSCRIPT_FROM=DIR rewrites the transcripts from the engines in the
@@ -60,9 +61,9 @@ const Session kSessions[] = {
 // the deepest whose node counts are compared.
 constexpr int kDeepestCompared = 6;
 constexpr int kDeepestCounted = 5;
-// Seconds engine B is given before it is stopped; its iterations up to
-// kDeepestCompared take well under one.
-constexpr double kCutOffSeconds = 4;
+// Where engine B's search is cut off: its first thinking line past them,
+// depth kDeepestCompared + 1 at the start of a line.
+constexpr const char* kCutOffAt = "\n7 ";
 
 // Whether a word is a time in seconds and tenths ("12.3").
 bool is_seconds(const std::string& word) {
@@ -122,7 +123,8 @@ std::string run(const Session& s, const std::string& build) {
   engine_session::Options options;
   options.files["plansza1.txt"] = std::string(s.position) + "\n";
   if (s.book != nullptr) options.files["k2.txt"] = s.book;
-  options.timeout_seconds = s.whole ? 120 : kCutOffSeconds;
+  options.timeout_seconds = 120;
+  if (!s.whole) options.signal_after = kCutOffAt;
   return normalised(s, engine_session::run(build + "/" + s.engine, s.input, options));
 }
 

@@ -1,8 +1,15 @@
 # Debian packages the build, the tests and the matches need; sourced by the
 # top-level scripts.  Installs only what is missing, and only as root.
+# Playing in the browser needs only the compiler, CMake, make and Node.js
+# (PLAY_DEPS); the tests and the matches need the rest as well (DEPS).
+PLAY_DEPS=(cmake g++ make)
+# The web server and the referee are Node.js programs; Debian's node and
+# npm only where the machine has no node of its own (a second nodejs package
+# would clash).
+command -v node >/dev/null 2>&1 || PLAY_DEPS+=(nodejs npm)
 # fairymax and phalanx are opponents for whole-game tests, xboard (run
 # headless under xvfb-run, which needs xauth) is the real front end.
-DEPS=(cmake g++ make libgtest-dev fairymax phalanx xboard xvfb xauth)
+DEPS=("${PLAY_DEPS[@]}" libgtest-dev fairymax phalanx xboard xvfb xauth)
 # polyglot drives the adapter's UCI forms under xboard in the adapter's games.
 DEPS+=(polyglot)
 # clang++ with its libFuzzer runtime builds the fuzz targets.
@@ -13,26 +20,32 @@ DEPS+=(chromium)
 # The Slurm test runs a single-node cluster of Debian's Slurm on this
 # machine, its daemons authenticated by munge.
 DEPS+=(slurm-wlm munge)
-# The referee is a Node.js program; Debian's node and npm only where the
-# machine has no node of its own (a second nodejs package would clash).
-command -v node >/dev/null 2>&1 || DEPS+=(nodejs npm)
 
 DEPS_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-install_deps() {
+# Installs the Debian packages named that are missing.
+install_packages() {
   local missing=()
-  for p in "${DEPS[@]}"; do
+  for p in "$@"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
   done
-  if [ ${#missing[@]} -ne 0 ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-      echo "missing packages: ${missing[*]} (install them, e.g. sudo apt-get install ${missing[*]})" >&2
-      return 1
-    fi
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]} (install them, e.g. sudo apt-get install ${missing[*]})" >&2
+    return 1
   fi
-  install_node_deps
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}
+
+# Everything: the build, the tests and the matches.
+install_deps() {
+  install_packages "${DEPS[@]}" && install_node_deps
+}
+
+# What playing in the browser needs.
+install_play_deps() {
+  install_packages "${PLAY_DEPS[@]}" && install_node_deps
 }
 
 # The npm packages of the JavaScript workspace (match/, report/, web/, book/

@@ -3,22 +3,52 @@
 # an address/undefined-behaviour sanitizer build) and runs the whole suite:
 # unit, protocol and whole-game tests, the sanitizer run, the bench
 # signature of the profile-guided build the user scripts play with, then a
-# short run of every fuzz target.
+# short run of every fuzz target.  Builds and tests keep as many cores busy
+# as tools/cores.sh allows (CI_CORES caps them).  Prints the time of each
+# phase at the end, also when one fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
-install_deps
+source tools/cores.sh
+jobs=$(cores)
 
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPGO=OFF
-cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
+# Each phase runs through "phase NAME COMMAND...", which times it.
+run_start=$SECONDS
+phase_name=""
+phase_start=0
+phase_times=""
+minutes() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+phase() {
+  phase_name=$1 phase_start=$SECONDS
+  shift
+  echo "== $phase_name"
+  "$@"
+  phase_times+=$(printf '%-18s %7s' "$phase_name" "$(minutes $((SECONDS - phase_start)))")$'\n'
+  phase_name=""
+}
+print_times() {
+  [ -n "$phase_name" ] &&
+    phase_times+=$(printf '%-18s %7s  FAILED' "$phase_name" "$(minutes $((SECONDS - phase_start)))")$'\n'
+  printf '== time of each phase (%s cores)\n%s%-18s %7s\n' "$jobs" "$phase_times" total \
+    "$(minutes $((SECONDS - run_start)))"
+}
+trap print_times EXIT
 
-cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
-cmake --build build-san -j "$jobs"
-(cd build-san && ctest --output-on-failure -j "$jobs" -LE slow)
+build() { # DIR CMAKE_OPTIONS...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+tests() { # DIR CTEST_OPTIONS...
+  (cd "$1" && shift && ctest --output-on-failure -j "$jobs" "$@")
+}
 
-BUILD_DIR="$PWD/build-pgo" bash tools/build-engines.sh bench
-bash tests/test_bench_signature.sh build-pgo
-
-bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"
+phase packages install_deps
+phase build build build -DCMAKE_BUILD_TYPE=Release -DPGO=OFF
+phase tests tests build
+phase sanitizer-build build build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
+phase sanitizer-tests tests build-san -LE "^(slow|no-build)$"
+phase pgo-build env BUILD_DIR="$PWD/build-pgo" bash tools/build-engines.sh bench
+phase pgo-bench bash tests/test_bench_signature.sh build-pgo
+phase fuzz bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"

@@ -35,6 +35,8 @@ const MAX_MESSAGE = 4096;
 const MAX_UNSENT = 1 << 20;
 // Finished games kept for their PGNs beyond those a page still shows.
 const KEEP_FINISHED = 200;
+// Starts and joins of one page that may wait for the one before them.
+const MAX_WAITING_STARTS = 4;
 
 function parseArgs(argv) {
   const o = { port: 0, host: '127.0.0.1', maxGames: 4, graceMs: GRACE_MS, allowOrigins: [] };
@@ -268,8 +270,14 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     const { message, error } = readMessage(data);
     if (error) return send(page.ws, { type: 'error', message: error });
     if (message.type === 'new' || message.type === 'join') {
-      // Starts and joins are taken in turn.
-      page.queue = page.queue.then(() => (message.type === 'new' ? startGame : joinGame)(page, message)).catch(internal);
+      // Starts and joins are taken in turn, a few at most waiting, so that a
+      // page flooding them cannot grow the queue without a bound.
+      if (page.waiting >= MAX_WAITING_STARTS) {
+        return send(page.ws, { type: 'error', message: 'busy: this page is already starting a game' });
+      }
+      page.waiting++;
+      page.queue = page.queue.then(() => (message.type === 'new' ? startGame : joinGame)(page, message))
+        .catch(internal).finally(() => { page.waiting--; });
       return;
     }
     const game = page.entry && page.entry.game;
@@ -284,7 +292,7 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     // ws closes the connection itself on a bad frame (1009 for one too
     // large); the error needs a listener only so that it goes no further.
     ws.on('error', () => {});
-    const page = { ws, entry: null, closed: false, queue: Promise.resolve() };
+    const page = { ws, entry: null, closed: false, queue: Promise.resolve(), waiting: 0 };
     send(ws, {
       type: 'hello',
       engines: catalogue.map(({ id, name, takeback, takebackReason, positionFile }) =>

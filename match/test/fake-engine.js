@@ -22,8 +22,14 @@
 //   --chat=N         print N thinking lines before each move
 //   --child=FILE     start a process that outlives this one unless its
 //                    process group is ended, and write its pid to FILE
+//   --lag=MS         take MS over each line it reads before logging and
+//                    handling it, one line after the other, as an engine on
+//                    a loaded machine may (default FAKE_ENGINE_LAG_MS, else
+//                    0): a test that reads the log must first have a reply
+//                    to a line sent after those it counts
 //
-// "remove" takes back the last two plies, as engine B does.
+// "remove" takes back the last two plies, as engine B does; "setboard FEN"
+// sets the position (announce it with --features=...;setboard=1).
 'use strict';
 const fs = require('fs');
 const readline = require('readline');
@@ -124,12 +130,12 @@ for (const f of (opts.features || 'usermove=1;reuse=0').split(';')) {
   if (f) out('feature ' + f);
 }
 
-const rl = readline.createInterface({ input: process.stdin });
-rl.on('line', (line) => {
+function take(line) {
   if (logFile) fs.appendFileSync(logFile, line + '\n');
   const words = line.trim().split(/\s+/);
   switch (words[0]) {
     case 'new': board.load(startFen); engineColour = 'b'; break;
+    case 'setboard': board.load(words.slice(1).join(' ')); break;
     case 'remove': board.undo(); board.undo(); break;
     case 'white':
       engineColour = 'w';
@@ -137,7 +143,7 @@ rl.on('line', (line) => {
       break;
     case 'black': engineColour = 'b'; break;
     case 'go':
-      if (style === 'b' && engineColour === 'w' && board.turn() === 'w') play();
+      if (style === 'b' && board.turn() === engineColour) play();
       break;
     case 'time': myTime = Number(words[1]) || 0; break;
     case 'ping': out('pong ' + (words[1] || '')); break;
@@ -146,5 +152,24 @@ rl.on('line', (line) => {
       break;
     case 'quit': process.exit(0);
   }
+}
+
+const lag = Number(opts.lag || process.env.FAKE_ENGINE_LAG_MS || 0);
+const lagging = [];
+let inputClosed = false;
+function takeLagging() {
+  take(lagging.shift());
+  if (lagging.length > 0) setTimeout(takeLagging, lag);
+  else if (inputClosed) process.exit(0);
+}
+
+const rl = readline.createInterface({ input: process.stdin });
+rl.on('line', (line) => {
+  if (lag <= 0) return take(line);
+  lagging.push(line);
+  if (lagging.length === 1) setTimeout(takeLagging, lag);
 });
-rl.on('close', () => process.exit(0));
+rl.on('close', () => {
+  inputClosed = true;
+  if (lagging.length === 0) process.exit(0);
+});

@@ -14,6 +14,7 @@ const bridge = require('../bridge');
 const { checkFen, positionFileText } = require('../position');
 const { ruleEnding } = require('@korvelan/match/rules');
 const { startServer } = require('../server');
+const { connect } = require('./client');
 
 const FAKE = require.resolve('@korvelan/match/fake-engine');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
@@ -30,17 +31,27 @@ function fake(args = '', extra = {}) {
 }
 const received = (spec) => (fs.existsSync(spec.log) ? fs.readFileSync(spec.log, 'utf8').trim().split('\n') : []);
 
+// The games of the running test; those it leaves running (it failed
+// midway) are closed after it, so that no engine or clock keeps the file
+// from ending.
+const playing = new Set();
+test.afterEach(async () => {
+  for (const g of playing) g.game.push({ type: 'close' });
+  await Promise.all([...playing].map((g) => g.ended()));
+  playing.clear();
+});
+
 // Runs a game and records what it tells the page; waitFor(pred, from)
 // resolves with the first message from number `from` on (seen or to come)
 // that pred accepts.
-function play({ spec, human = 'w', tc = '5+0', fen }) {
+function play({ spec, human = 'w', tc = '5+0', fen, featureTimeoutMs = 10000 }) {
   const messages = [];
   const waiters = [];
   const notify = (m) => {
     messages.push(m);
     for (const w of [...waiters]) if (w.pred(m)) { waiters.splice(waiters.indexOf(w), 1); w.resolve(m); }
   };
-  const game = new Game({ spec, human, tc: parseTimeControl(tc), board: new Chess(fen), notify, featureTimeoutMs: 10000 });
+  const game = new Game({ spec, human, tc: parseTimeControl(tc), board: new Chess(fen), notify, featureTimeoutMs });
   const done = game.run();
   const waitFor = (pred, from = 0) => {
     const seen = messages.slice(from).find(pred);
@@ -52,16 +63,17 @@ function play({ spec, human = 'w', tc = '5+0', fen }) {
   };
   const moved = (n) => waitFor((m) => m.type === 'state' && m.moves.length >= n);
   const ended = () => done.then(() => game.state());
-  return { game, messages, waitFor, moved, ended };
+  const g = { game, messages, waitFor, moved, ended };
+  playing.add(g);
+  return g;
 }
 
 test('the engine that opens gets black, time, otim, white, go; the other time, otim, usermove', async () => {
-  const t0 = Date.now();
+  // Our engines print two feature lines and no done=1: the game goes on
+  // without its feature time-out, here far longer than the wait for a move.
   const opener = fake('--style=b --seed=5');
-  const g1 = play({ spec: opener, human: 'b', tc: '3+2' });
+  const g1 = play({ spec: opener, human: 'b', tc: '3+2', featureTimeoutMs: 600000 });
   await g1.moved(1);
-  // Our engines print two feature lines and no done=1: no feature time-out.
-  assert.ok(Date.now() - t0 < 5000, 'the game waited for a feature time-out');
   g1.game.push({ type: 'move', move: g1.game.board.moves({ verbose: true })[0].lan });
   await g1.moved(3);
   g1.game.push({ type: 'resign' });
@@ -129,27 +141,40 @@ test('a flag falls for the person and for an engine that hangs', async () => {
   assert.strictEqual(received(hang).at(-1), 'quit');
 });
 
-test('refused input sends nothing to the engine', async () => {
-  const fen = '4k3/7p/8/8/8/8/p6P/4K3 w - - 0 1';
-  const spec = fake(`--style=a --fen="${fen}"`);
-  const g = play({ spec, human: 'b', fen });
-  await g.moved(1);
-  await g.waitFor((m) => m.type === 'state' && m.running === 'b');
-  const before = received(spec).length;
-  const wants = [
-    ['e9e5', /^not a move: e9e5/], [42, /^not a move: 42/], ['e8e6', /^illegal move: e8e6/],
-    ['a2a1', /needs its piece letter/], ['e8d8q', /not a promotion/],
-  ];
-  for (const [move, want] of wants) {
-    g.game.push({ type: 'move', move });
-    const err = await g.waitFor((m) => m.type === 'error' && want.test(m.message));
-    assert.ok(err);
+// Refused input reaches the engine not at all: after it a legal move, and
+// once the engine has answered that (so it has read and logged all it was
+// sent before), what it got after "go" is that move alone.  With --lag the
+// engine reads each line late, as on a loaded machine: at its first move it
+// has not yet read the "go" sent before it, so a count of its lines taken
+// then would come up one short.
+test('refused input sends nothing to the engine, also when the engine lags', async () => {
+  for (const lag of [0, 100]) {
+    const fen = '4k3/7p/8/8/8/8/p6P/4K3 w - - 0 1';
+    const spec = fake(`--style=a --lag=${lag} --fen="${fen}"`);
+    const g = play({ spec, human: 'b', fen });
+    await g.moved(1);
+    await g.waitFor((m) => m.type === 'state' && m.running === 'b');
+    if (lag) assert.ok(!received(spec).includes('go'), 'the engine read "go" before its move');
+    const wants = [
+      ['e9e5', /^not a move: e9e5/], [42, /^not a move: 42/], ['e8e6', /^illegal move: e8e6/],
+      ['a2a1', /needs its piece letter/], ['e8d8q', /not a promotion/],
+    ];
+    for (const [move, want] of wants) {
+      g.game.push({ type: 'move', move });
+      const err = await g.waitFor((m) => m.type === 'error' && want.test(m.message));
+      assert.ok(err);
+    }
+    g.game.push({ type: 'takeback' });
+    await g.waitFor((m) => m.type === 'error' && m.message === 'nothing to take back now');
+    g.game.push({ type: 'move', move: 'e8d8' });
+    await g.moved(3);
+    const lines = received(spec);
+    assert.deepStrictEqual(lines.slice(lines.indexOf('go') + 1).map((l) => l.split(' ')[0]), ['time', 'otim', 'usermove'],
+      `lag ${lag}: ${lines.join(', ')}`);
+    assert.strictEqual(lines.at(-1), 'usermove e8d8');
+    g.game.push({ type: 'close' });
+    await g.ended();
   }
-  g.game.push({ type: 'takeback' });
-  await g.waitFor((m) => m.type === 'error' && m.message === 'nothing to take back now');
-  assert.strictEqual(received(spec).length, before);
-  g.game.push({ type: 'close' });
-  await g.ended();
 });
 
 test('take-back removes the engine\'s move and the person\'s; korvelan refuses it with the reason', async () => {
@@ -308,21 +333,7 @@ test('the server: validated messages, a clear busy message, a game after a crash
   const srv = await startServer({ maxGames: 1, catalogue });
   t.after(() => srv.close());
   assert.match(srv.url, /^http:\/\/127\.0\.0\.1:\d+\/$/);
-  const open = () => new Promise((resolve) => {
-    const ws = new WebSocket(srv.url.replace('http', 'ws') + 'ws');
-    const inbox = [];
-    let waiter = null;
-    ws.on('message', (d) => { inbox.push(JSON.parse(d)); if (waiter) waiter(); });
-    ws.next = async (pred) => {
-      for (;;) {
-        const i = inbox.findIndex(pred);
-        if (i >= 0) return inbox.splice(i, 1)[0];
-        await new Promise((r) => { waiter = r; });
-      }
-    };
-    ws.say = (m) => ws.send(typeof m === 'string' ? m : JSON.stringify(m));
-    ws.on('open', () => resolve(ws));
-  });
+  const open = () => connect(srv.url);
   const a = await open();
   const hello = await a.next((m) => m.type === 'hello');
   assert.deepStrictEqual(hello.engines.map((e) => e.id), ['crasher', 'fake']);
@@ -348,7 +359,8 @@ test('the server: validated messages, a clear busy message, a game after a crash
   assert.strictEqual(crashed.reason, 'crasher crashed (exit code 3)');
   a.say({ type: 'move', move: 'd2d4' });
   assert.match((await a.next((m) => m.type === 'error')).message, /^the game is over/);
-  await new Promise((r) => setTimeout(r, 300));
+  // The crashed game's place is free once its engine is stopped.
+  await Promise.all([...srv.games.values()].map((e) => e.done));
   b.say({ ...newGame, engine: 'fake' });
   await b.next((m) => m.type === 'state' && m.running === 'w');
   b.say({ type: 'move', move: 'e2e4' });

@@ -119,6 +119,20 @@ test('pages that start games and close leave no game and no engine behind', asyn
   for (const p of pages) p.close();
 });
 
+test('a page flooding starts is told it is busy and ends with one game', async (t) => {
+  const srv = await serverHere(t, { maxGames: 2, graceMs: 50 });
+  const page = await connect(srv.url);
+  for (let i = 0; i < 200; i++) page.say({ type: 'new', engine: 'fake', colour: 'white', tc: '5+0' });
+  await page.next((m) => m.type === 'error' && /already starting/.test(m.message));
+  // The starts that could wait are played in turn, each ending the one before.
+  const seen = new Set();
+  for (let i = 0; i < 4; i++) seen.add((await page.next((m) => m.type === 'state' && !seen.has(m.game))).game);
+  assert.deepStrictEqual([...srv.running].map((g) => g.id), [[...seen][3]]);
+  page.close();
+  await allEnded(srv);
+  assert.deepStrictEqual(childPids(), [], 'engine processes are left');
+});
+
 test('a page that stops reading is dropped before its unsent replies grow large', async (t) => {
   const srv = await serverHere(t);
   const reader = await pageWithGame(srv.url, 'fake');

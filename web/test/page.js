@@ -125,8 +125,8 @@ for (const engine of ['korvelan', 'braskovel']) {
       // The person's clock runs on the page.
       const clock = colour === 'white' ? 'clock-white' : 'clock-black';
       const before = await text(page, clock);
-      await new Promise((r) => setTimeout(r, 1200));
-      assert.notStrictEqual(await text(page, clock), before, 'the running clock stands still');
+      await page.waitForFunction((id, was) => document.getElementById(id).textContent !== was, { timeout: 10000 },
+        clock, before);
       assert.match(await text(page, 'clock-white'), /^White \((you|korvelan|braskovel)\) \d:\d\d/);
       assert.strictEqual(await text(page, 'result'), '');
       await screenshot(page, `${engine}-${colour}`);
@@ -166,7 +166,8 @@ test('a game from a near-mate ends with the result, and its PGN reads back', asy
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
     await page.click('#pgn');
     const file = path.join(dir, `${engine}.pgn`);
-    for (let i = 0; i < 100 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
+    // Chromium gives the file its name once it is whole.
+    for (let i = 0; i < 600 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
     const board = new Chess();
     board.loadPgn(fs.readFileSync(file, 'utf8'));
     assert.deepStrictEqual(board.history(), ['Rh8#']);

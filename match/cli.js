@@ -1,0 +1,297 @@
+// The runner's command line, read with util.parseArgs into the settings of
+// a run.  Options that take several key=value words (--engine, --each,
+// --openings, --resign, --draw, --sprt) gather the words that follow them.
+// Every error is a UsageError with one message, raised before any game.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { parseArgs } = require('util');
+const { parseTimeControl } = require('./timecontrol');
+const { readOpenings, OpeningError } = require('./openings');
+
+class UsageError extends Error {}
+
+const ROOT = path.resolve(__dirname, '..');
+// Our engines by their bare names: the built program, started in a fresh
+// directory holding the start-position file and the book.
+const BUILT = new Set(['korvelan', 'braskovel']);
+const BUILT_FILES = ['plansza1.txt', 'k2.txt'];
+// Debian engines of today's positional form that need a word more.
+const KNOWN_COMMANDS = { phalanx: 'phalanx -l-' };
+
+const USAGE = `usage: match.sh [options]            (the runner)
+       match.sh ENGINE1 ENGINE2 [GAMES [TC]] [options]
+       match.sh merge DIR... --out DIR   (joins the outputs of shards)
+
+  --engine KEY=VALUE...   one engine (give two or more); keys:
+        cmd=COMMAND         command line, run by /bin/sh in the engine's
+                            working directory
+        name=NAME           name in the PGN and the tables; korvelan or
+                            braskovel without cmd= mean the built engines
+                            (BUILD_DIR, default build/) with their data files
+        proto=xboard|uci    protocol (default xboard)
+        dir=DIR             working directory (default: a fresh one a game)
+        tc=TC               time control: MOVES/SECONDS (40/60), SECONDS+INC
+                            (60+0.6, 1:00+0.6) or SECONDS
+        option.NAME=VALUE   UCI option set before every game (xboard: sent as
+                            "option NAME=VALUE")
+  --each KEY=VALUE...     keys for every engine that does not set them
+  --tournament T          match, gauntlet (the first engine meets each other)
+                          or round-robin (default round-robin)
+  --games N               games per pairing and round (default 2)
+  --rounds N              rounds (default 1)
+  --concurrency N         games at once (default: cores less one)
+  --openings KEY=VALUE... file=FILE format=epd|pgn order=random|sequential
+                          plies=N (PGN: moves taken) start=K (first opening);
+                          each opening is played twice, colours swapped
+  --resign count=C score=S  a side whose score is at or below -S centipawns
+                          for C moves in a row, with the opponent agreeing,
+                          loses
+  --draw number=N count=C score=S  from move N, both scores within S
+                          centipawns of 0 for C moves in a row: a draw
+  --max-plies N           a draw after N plies (default 400)
+  --sprt elo0=E0 elo1=E1 alpha=A beta=B  stop when the sequential test
+                          decides (alpha and beta default 0.05)
+  --ponder                let engines think on the opponent's time (default:
+                          "easy" to xboard engines, no "go ponder" to UCI)
+  --seed N                seed of every random choice (default: from the clock)
+  --margin S              a move later than the clock plus S seconds is a
+                          hang (default 5)
+  --out DIR               write games.pgn, summary.json, report.html and the
+                          traffic log traffic.log there
+  --resume DIR            continue the interrupted run whose output is DIR
+  --shard K/N             play only the K-th of N shares of the run
+  --quiet                 no progress line or game lines
+  --help                  this text`;
+
+const GROUPS = ['engine', 'each', 'openings', 'resign', 'draw', 'sprt'];
+const OPTIONS = {
+  engine: { type: 'string', multiple: true },
+  each: { type: 'string' },
+  tournament: { type: 'string' },
+  games: { type: 'string' },
+  rounds: { type: 'string' },
+  concurrency: { type: 'string' },
+  openings: { type: 'string' },
+  resign: { type: 'string' },
+  draw: { type: 'string' },
+  'max-plies': { type: 'string' },
+  sprt: { type: 'string' },
+  ponder: { type: 'boolean' },
+  seed: { type: 'string' },
+  margin: { type: 'string' },
+  out: { type: 'string' },
+  resume: { type: 'string' },
+  shard: { type: 'string' },
+  quiet: { type: 'boolean' },
+  help: { type: 'boolean', short: 'h' },
+};
+
+// Splits the words after a group option into {key: value}.
+function keyValues(words, option, allowed) {
+  const out = {};
+  for (const w of words) {
+    const eq = w.indexOf('=');
+    if (eq <= 0) throw new UsageError(`--${option}: expected KEY=VALUE, got "${w}"`);
+    const key = w.slice(0, eq);
+    if (!allowed(key)) throw new UsageError(`--${option}: unknown key "${key}"`);
+    out[key] = w.slice(eq + 1);
+  }
+  return out;
+}
+
+// A number from an option's text within [min, max]; integers unless `real`.
+function number(text, what, { min = 0, max = Infinity, real = false } = {}) {
+  const n = Number(text);
+  const ok = text !== undefined && text !== '' && Number.isFinite(n) && (real || Number.isInteger(n)) && n >= min && n <= max;
+  if (!ok) throw new UsageError(`${what}: "${text}" is not ${real ? 'a number' : 'a whole number'} from ${min}${max < Infinity ? ` to ${max}` : ' up'}`);
+  return n;
+}
+
+// Reads the words into options and groups of key=value words; positional
+// words (today's ENGINE1 ENGINE2 GAMES TC form) are returned apart.
+function readWords(argv) {
+  let parsed;
+  try {
+    parsed = parseArgs({ args: argv, options: OPTIONS, allowPositionals: true, tokens: true, strict: true });
+  } catch (e) {
+    throw new UsageError(e.message.replace(/\. To specify.*$/s, ''));
+  }
+  const opts = { groups: Object.fromEntries(GROUPS.map((g) => [g, []])), positionals: [] };
+  let group = null;
+  for (const t of parsed.tokens) {
+    if (t.kind === 'option') {
+      group = GROUPS.includes(t.name) ? [t.value] : null;
+      if (group) opts.groups[t.name].push(group);
+      else opts[t.name] = t.value === undefined ? true : t.value;
+    } else if (t.kind === 'positional') {
+      if (group && t.value.includes('=')) group.push(t.value);
+      else { group = null; opts.positionals.push(t.value); }
+    }
+  }
+  return opts;
+}
+
+// Where a command's program is: a path, or a name on PATH (and /usr/games).
+function findProgram(cmd, dir, envPath) {
+  const prog = cmd.trim().split(/\s+/)[0];
+  const usable = (f) => { try { fs.accessSync(f, fs.constants.X_OK); return fs.statSync(f).isFile(); } catch (e) { return false; } };
+  if (prog.includes('/')) return usable(path.resolve(dir || '.', prog)) ? prog : null;
+  const dirs = `${envPath || ''}:/usr/games`.split(':').filter(Boolean);
+  return dirs.some((d) => usable(path.join(d, prog))) ? prog : null;
+}
+
+const ENGINE_KEYS = new Set(['cmd', 'name', 'proto', 'dir', 'tc']);
+
+// One engine's settings from its key=value words and those of --each.
+function engineSpec(words, each, build, envPath) {
+  const own = keyValues(words, 'engine', (k) => ENGINE_KEYS.has(k) || /^option\..+/.test(k));
+  const kv = { ...each, ...own };
+  const spec = { name: kv.name, proto: kv.proto || 'xboard', dir: kv.dir, options: {}, files: [], loose: true };
+  for (const [k, v] of Object.entries(kv)) if (k.startsWith('option.')) spec.options[k.slice(7)] = v;
+  if (!['xboard', 'uci'].includes(spec.proto)) throw new UsageError(`--engine: proto must be xboard or uci, not "${spec.proto}"`);
+  if (!kv.cmd && BUILT.has(kv.name)) {
+    spec.cmd = path.join(build, kv.name);
+    spec.files = BUILT_FILES.map((f) => path.join(ROOT, 'data', f));
+    spec.builtin = true;
+    spec.loose = false;
+    if (!fs.existsSync(spec.cmd)) throw new UsageError(`no engine ${spec.cmd} (build it: bash tools/build-engines.sh)`);
+  } else {
+    if (!kv.cmd) throw new UsageError(`--engine: cmd= is needed${kv.name ? ` for ${kv.name}` : ''}`);
+    spec.cmd = kv.cmd;
+    if (spec.dir && !fs.existsSync(spec.dir)) throw new UsageError(`--engine: no directory ${spec.dir}`);
+    if (!findProgram(spec.cmd, spec.dir, envPath)) throw new UsageError(`no such engine program: ${spec.cmd.trim().split(/\s+/)[0]}`);
+  }
+  const program = path.basename(spec.cmd.trim().split(/\s+/)[0]);
+  spec.name = spec.name || program;
+  // Debian's fairymax sometimes crashes on "computer", which it does not know.
+  if (program === 'fairymax') spec.computer = false;
+  try {
+    spec.tc = parseTimeControl(kv.tc || '40/60');
+  } catch (e) {
+    throw new UsageError(`${spec.name}: ${e.message}`);
+  }
+  return spec;
+}
+
+// Today's positional form: ENGINE1 ENGINE2 [GAMES [TC]], an engine being
+// korvelan, braskovel or a command line.
+function positionalEngines(words) {
+  if (words.length < 2 || words.length > 4) throw new UsageError(`expected ENGINE1 ENGINE2 [GAMES [TC]], got "${words.join(' ')}"`);
+  const engine = (w) => (BUILT.has(w) ? [`name=${w}`] : [`cmd=${KNOWN_COMMANDS[w] || w}`]);
+  const tc = words[3] ? [`tc=${words[3]}`] : [];
+  return { engines: [[...engine(words[0]), ...tc], [...engine(words[1]), ...tc]], games: words[2] };
+}
+
+function onlyGroup(groups, name) {
+  if (groups[name].length > 1) throw new UsageError(`--${name} given twice`);
+  return groups[name][0];
+}
+
+// The settings of a run from its command-line words; throws UsageError.
+// env: BUILD_DIR (our engines' build directory) and CI_CORES; cores: those
+// this process may run on (they follow taskset; CI_CORES may only lower them).
+function parseCommandLine(argv, env = process.env, cores = require('os').availableParallelism()) {
+  const o = readWords(argv);
+  if (o.help) return { help: true };
+  const g = o.groups;
+  const build = path.resolve(env.BUILD_DIR || path.join(ROOT, 'build'));
+  if (o.resume) {
+    // The run's own settings come back from its summary; only these two
+    // may change.
+    const other = Object.keys(o).filter((k) => !['groups', 'positionals', 'resume', 'quiet', 'concurrency'].includes(k));
+    if (other.length || o.positionals.length || GROUPS.some((n) => g[n].length)) {
+      throw new UsageError('--resume takes only --quiet and --concurrency: the other settings are those of the run it continues');
+    }
+    return {
+      resume: o.resume, quiet: Boolean(o.quiet),
+      concurrency: o.concurrency === undefined ? undefined : number(o.concurrency, '--concurrency', { min: 1 }),
+    };
+  }
+  let engineWords = g.engine;
+  let games = o.games;
+  if (o.positionals.length) {
+    if (engineWords.length) throw new UsageError(`unexpected words: ${o.positionals.join(' ')}`);
+    const p = positionalEngines(o.positionals);
+    engineWords = p.engines;
+    games = games || p.games;
+  }
+  const each = g.each.length ? keyValues(onlyGroup(g, 'each'), 'each', (k) => ENGINE_KEYS.has(k) || /^option\..+/.test(k)) : {};
+  const engines = engineWords.map((w) => engineSpec(w, each, build, env.PATH));
+  if (engines.length < 2) throw new UsageError('give at least two engines (--engine cmd=... or ENGINE1 ENGINE2)');
+  const names = engines.map((e) => e.name);
+  const dup = names.find((n, i) => names.indexOf(n) !== i);
+  if (dup) throw new UsageError(`two engines are named ${dup}: give them distinct name=`);
+
+  const tournament = o.tournament || 'round-robin';
+  if (!['match', 'gauntlet', 'round-robin'].includes(tournament)) throw new UsageError(`--tournament: match, gauntlet or round-robin, not "${tournament}"`);
+  if (tournament === 'match' && engines.length !== 2) throw new UsageError('--tournament match takes exactly two engines');
+
+  const defaultConcurrency = Math.max(1, Math.min(Number(env.CI_CORES) || cores - 1, cores));
+  const settings = {
+    engines, tournament,
+    games: games === undefined ? 2 : number(games, '--games', { min: 1 }),
+    rounds: o.rounds === undefined ? 1 : number(o.rounds, '--rounds', { min: 1 }),
+    concurrency: o.concurrency === undefined ? defaultConcurrency : number(o.concurrency, '--concurrency', { min: 1 }),
+    maxPlies: o['max-plies'] === undefined ? 400 : number(o['max-plies'], '--max-plies', { min: 1 }),
+    margin: o.margin === undefined ? 5 : number(o.margin, '--margin', { min: 0, real: true }),
+    ponder: Boolean(o.ponder),
+    quiet: Boolean(o.quiet),
+    seed: o.seed === undefined ? Date.now() % 1000000007 : number(o.seed, '--seed', { min: 0, max: 2 ** 32 - 1 }),
+    out: o.out,
+    openings: null, resign: null, draw: null, sprt: null, shard: null,
+  };
+
+  if (g.openings.length) {
+    const kv = keyValues(onlyGroup(g, 'openings'), 'openings', (k) => ['file', 'format', 'order', 'plies', 'start'].includes(k));
+    if (!kv.file) throw new UsageError('--openings: file= is needed');
+    if (kv.format && !['epd', 'pgn'].includes(kv.format)) throw new UsageError(`--openings: format must be epd or pgn, not "${kv.format}"`);
+    const order = kv.order || 'sequential';
+    if (!['random', 'sequential'].includes(order)) throw new UsageError(`--openings: order must be random or sequential, not "${order}"`);
+    const plies = kv.plies === undefined ? undefined : number(kv.plies, '--openings plies', { min: 0 });
+    let list;
+    try {
+      list = readOpenings({ file: kv.file, format: kv.format, plies });
+    } catch (e) {
+      if (e instanceof OpeningError) throw new UsageError(e.message);
+      throw e;
+    }
+    const start = kv.start === undefined ? 1 : number(kv.start, '--openings start', { min: 1, max: list.length });
+    settings.openings = { file: path.resolve(kv.file), format: kv.format, order, plies, start, list };
+  }
+  if (g.resign.length) {
+    const kv = keyValues(onlyGroup(g, 'resign'), 'resign', (k) => ['count', 'score'].includes(k));
+    settings.resign = { count: number(kv.count, '--resign count', { min: 1 }), score: number(kv.score, '--resign score', { min: 1 }) };
+  }
+  if (g.draw.length) {
+    const kv = keyValues(onlyGroup(g, 'draw'), 'draw', (k) => ['number', 'count', 'score'].includes(k));
+    settings.draw = {
+      number: number(kv.number, '--draw number', { min: 0 }),
+      count: number(kv.count, '--draw count', { min: 1 }),
+      score: number(kv.score, '--draw score', { min: 0 }),
+    };
+  }
+  if (g.sprt.length) {
+    const kv = keyValues(onlyGroup(g, 'sprt'), 'sprt', (k) => ['elo0', 'elo1', 'alpha', 'beta'].includes(k));
+    const real = (k, d, range) => (kv[k] === undefined && d !== undefined ? d : number(kv[k], `--sprt ${k}`, { real: true, ...range }));
+    const sprt = {
+      elo0: real('elo0', undefined, { min: -1000, max: 1000 }),
+      elo1: real('elo1', undefined, { min: -1000, max: 1000 }),
+      alpha: real('alpha', 0.05, { min: 1e-6, max: 0.5 }),
+      beta: real('beta', 0.05, { min: 1e-6, max: 0.5 }),
+    };
+    if (sprt.elo1 <= sprt.elo0) throw new UsageError('--sprt: elo1 must be above elo0');
+    if (engines.length !== 2) throw new UsageError('--sprt takes exactly two engines');
+    settings.sprt = sprt;
+  }
+  if (o.shard !== undefined) {
+    const m = /^(\d+)\/(\d+)$/.exec(o.shard);
+    if (!m || Number(m[2]) < 1 || Number(m[1]) < 1 || Number(m[1]) > Number(m[2])) {
+      throw new UsageError(`--shard: expected K/N with 1 <= K <= N, got "${o.shard}"`);
+    }
+    settings.shard = { index: Number(m[1]), count: Number(m[2]) };
+  }
+  return settings;
+}
+
+module.exports = { parseCommandLine, UsageError, USAGE };

@@ -1,0 +1,149 @@
+// One game between two engines: fresh processes and working directories,
+// the clocks, every move judged by chess.js, adjudication from the engines'
+// scores, and the record the outputs are written from.
+'use strict';
+const { Chess } = require('chess.js');
+const { Engine, Events } = require('./engine');
+const { ruleEnding } = require('./rules');
+const { positionFileText } = require('./position');
+const { XboardPlayer, UciPlayer, GameFailure } = require('./players');
+
+// The event queue with the time each event came in, so that an engine is
+// charged for its own time only and the runner's delay can be measured.
+class StampedEvents extends Events {
+  push(ev) {
+    ev.at = Date.now();
+    super.push(ev);
+  }
+}
+
+// Adjudication by the engines' scores, from White's point of view ply by
+// ply (null for a move without a score): {result, reason} or null.
+function adjudicate(scores, board, { resign, draw }) {
+  const last = (n) => (scores.length >= n ? scores.slice(-n) : null);
+  if (resign) {
+    const s = last(2 * resign.count);
+    if (s && s.every((x) => x !== null && x <= -resign.score)) {
+      return { result: '0-1', reason: `adjudicated: both engines score White at -${resign.score} or worse for ${resign.count} moves` };
+    }
+    if (s && s.every((x) => x !== null && x >= resign.score)) {
+      return { result: '1-0', reason: `adjudicated: both engines score Black at -${resign.score} or worse for ${resign.count} moves` };
+    }
+  }
+  if (draw && board.moveNumber() >= draw.number) {
+    const s = last(2 * draw.count);
+    if (s && s.every((x) => x !== null && Math.abs(x) <= draw.score)) {
+      return { result: '1/2-1/2', reason: `adjudicated: both engines score within ${draw.score} of 0 for ${draw.count} moves` };
+    }
+  }
+  return null;
+}
+
+const quote = (s) => `'${String(s).replace(/'/g, "'\\''")}'`;
+
+function makePlayer(spec, label, events, options, log, dirPrefix) {
+  // dir=DIR: the engine runs there (the shell changes to it and execs).
+  const cmd = spec.dir ? `/bin/sh -c ${quote(`cd ${quote(spec.dir)} && exec ${spec.cmd}`)}` : spec.cmd;
+  const engine = new Engine(cmd, spec.files, label, events, { log, dirPrefix });
+  const Kind = spec.proto === 'uci' ? UciPlayer : XboardPlayer;
+  const player = new Kind(spec, engine, events, options);
+  engine.player = player;
+  return player;
+}
+
+// The comment after a move: "+0.25/8 1.3" (score in pawns from the mover's
+// view, depth, seconds), or the seconds alone.
+function moveComment(info, usedMs) {
+  const secs = (usedMs / 1000).toFixed(2);
+  if (!info) return secs;
+  const score = info.mate != null ? `${info.mate > 0 ? '+' : '-'}M${Math.abs(info.mate)}` : `${info.score >= 0 ? '+' : ''}${(info.score / 100).toFixed(2)}`;
+  return `${score}/${info.depth} ${secs}`;
+}
+
+// Plays one game.  job: {id, white, black (engine specs), opening (or
+// null)}; settings: {maxPlies, margin, ponder, resign, draw}; log(label,
+// dir, text) takes the traffic.  Returns {result, reason, termination,
+// failure, sans, comments, startFen, latencies, plies}.
+async function playGame(job, settings, log, abort) {
+  const events = new StampedEvents();
+  const options = { margin: settings.margin, ponder: settings.ponder, featureTimeoutMs: 2000, sigint: true };
+  const white = makePlayer(job.white, `${job.id}w`, events, options, log, 'match-');
+  const black = makePlayer(job.black, `${job.id}b`, events, options, log, 'match-');
+  const board = new Chess(job.opening ? job.opening.fen : undefined);
+  const startFen = board.fen();
+  const clock = new Map([[white, job.white.tc.baseMs], [black, job.black.tc.baseMs]]);
+  const made = new Map([[white, 0], [black, 0]]);
+  const tcOf = (p) => p.spec.tc;
+  const other = (p) => (p === white ? black : white);
+  const comments = [];
+  const scores = [];
+  const latencies = [];
+  const moves = [];
+  let ending = null;
+  let failure = null;
+  log('runner', '#', `game ${job.id}: ${white.name} (white) vs ${black.name} (black)${job.opening ? `, opening ${job.opening.fen}` : ''}`);
+  try {
+    // One engine at a time, so that neither's start-up lines are taken for
+    // the other's.
+    for (const p of [white, black]) {
+      p.engine.start(p.spec.builtin && job.opening ? { 'plansza1.txt': positionFileText(board) } : {});
+      await p.setup(job.opening, tcOf(p));
+    }
+    let lastMove = null;
+    let receivedAt = null;
+    while (!ending) {
+      if (abort.aborted) throw new GameFailure(white, 'aborted', 'the runner was stopped');
+      const mover = board.turn() === 'w' ? white : black;
+      const left = clock.get(mover);
+      const ctx = {
+        board, own: left, other: clock.get(other(mover)), tc: tcOf(mover), otherTc: tcOf(other(mover)),
+        ownMoves: made.get(mover), lastMove, moves,
+        aside: (ev) => ev.engine.player.sideLine(ev.text),
+      };
+      const reply = await mover.think(ctx);
+      if (receivedAt !== null) latencies.push(reply.sentAt - receivedAt);
+      if (reply.claim) { ending = { result: reply.claim, reason: `${mover.name} claims ${reply.text}`.trim() }; break; }
+      if (reply.resign) { ending = { result: mover === white ? '0-1' : '1-0', reason: `${mover.name} resigns` }; break; }
+      const used = reply.at - reply.sentAt;
+      let played;
+      try {
+        played = board.move(reply.move);
+      } catch (e) {
+        throw new GameFailure(mover, 'illegal move', reply.text);
+      }
+      receivedAt = reply.at;
+      if (used > left) throw new GameFailure(mover, 'loses on time', `${(used / 1000).toFixed(2)}s used with ${(left / 1000).toFixed(2)}s left`);
+      const n = made.get(mover) + 1;
+      made.set(mover, n);
+      const tc = tcOf(mover);
+      clock.set(mover, left - used + tc.incMs + (tc.moves && n % tc.moves === 0 ? tc.baseMs : 0));
+      comments.push(moveComment(reply.info, used));
+      scores.push(reply.info ? reply.info.score * (mover === white ? 1 : -1) : null);
+      lastMove = played.from + played.to + (played.promotion || '');
+      moves.push(lastMove);
+      ending = ruleEnding(board) || adjudicate(scores, board, settings)
+        || (moves.length >= settings.maxPlies ? { result: '1/2-1/2', reason: `adjudicated: draw after ${settings.maxPlies} plies` } : null);
+    }
+  } catch (err) {
+    if (!(err instanceof GameFailure)) throw err;
+    failure = err;
+    ending = { result: err.player === white ? '0-1' : '1-0', reason: err.message };
+    if (err.kind === 'aborted') ending.result = '*';
+  }
+  for (const p of [white, black]) if (p.engine.proc && !p.engine.exited) p.tell(ending.result, ending.reason);
+  // One at a time: the game's event queue takes one waiter.
+  for (const p of [white, black]) if (p.engine.proc) await p.stop();
+  for (const p of [white, black]) {
+    if (p.engine.dir && !failure) p.engine.removeDir();
+    else if (p.engine.dir && failure) log('runner', '#', `${p.name} worked in ${p.engine.dir}`);
+  }
+  const termination = !failure ? (/^adjudicated/.test(ending.reason) ? 'adjudication' : 'normal')
+    : failure.kind === 'loses on time' ? 'time forfeit' : failure.kind === 'aborted' ? 'unterminated' : 'rules infraction';
+  return {
+    result: ending.result, reason: ending.reason, termination,
+    failure: failure ? { engine: failure.player.name, kind: failure.kind, stderr: failure.player.engine.stderr || '' } : null,
+    sans: board.history(), comments, startFen, latencies, plies: moves.length,
+  };
+}
+
+module.exports = { playGame, adjudicate, moveComment };

@@ -1,0 +1,248 @@
+// The two protocols on top of the engine driver: an xboard player and a UCI
+// player with one interface for the game: setup(opening) before the game,
+// think(clocks, moves) for a move, tell(result) and stop() after it.  Each
+// turns what its engine says into {move, score, depth} or a GameFailure.
+'use strict';
+const { Chess } = require('chess.js');
+const { waitFeatures, levelCommand } = require('./engine');
+const { START_FEN } = require('./openings');
+
+class GameFailure extends Error {
+  constructor(player, kind, detail) {
+    super(`${player.name} ${kind}${detail ? ': ' + detail : ''}`);
+    this.player = player;
+    this.kind = kind;
+  }
+}
+
+const RESULT_LINE = /^(1-0|0-1|1\/2-1\/2)(\s+\{.*\})?\s*$/;
+const MOVE_TEXT = /^([a-h][1-8])([a-h][1-8])([qrbn])?$/;
+// xboard thinking lines: depth, score (centipawns), time, nodes.
+const XB_THINKING = /^\s*(\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)/;
+// A mate score of UCI as centipawns, beyond every adjudication bound.
+const MATE_CP = 100000;
+
+// Whether a result claimed by an engine matches the board.
+function claimHolds(board, result) {
+  if (result === '1-0') return board.isCheckmate() && board.turn() === 'b';
+  if (result === '0-1') return board.isCheckmate() && board.turn() === 'w';
+  return board.isStalemate() || board.isDraw();
+}
+
+// A move text of an engine as {from, to, promotion} on the board, or null:
+// coordinates (a missing promotion letter is a queen), or with `loose` any
+// notation chess.js reads (phalanx writes castling as O-O).
+function readMove(board, text, loose) {
+  const m = MOVE_TEXT.exec(text);
+  if (m) {
+    const p = board.get(m[1]);
+    const last = p && p.type === 'p' && (m[2][1] === '8' || m[2][1] === '1');
+    return { from: m[1], to: m[2], promotion: last ? (m[3] || 'q') : undefined };
+  }
+  if (!loose) return null;
+  try {
+    const p = new Chess(board.fen()).move(text);
+    return { from: p.from, to: p.to, promotion: p.promotion };
+  } catch (e) {
+    return null;
+  }
+}
+
+class Player {
+  // spec: the engine's settings; engine: its driver (engine.js); events:
+  // the game's queue; options: {margin (s), ponder, featureTimeoutMs}.
+  constructor(spec, engine, events, options) {
+    this.spec = spec;
+    this.engine = engine;
+    this.events = events;
+    this.options = options;
+    this.name = spec.name;
+    engine.name = spec.name;
+  }
+
+  // The next line of this engine, within the deadline; other engines'
+  // lines go to `aside`.  Throws on an exit or when the deadline passes.
+  async nextLine(deadline, onTimeout, aside) {
+    for (;;) {
+      const ev = await this.events.next(deadline - Date.now());
+      if (!ev) throw onTimeout();
+      if (ev.type === 'exit') {
+        throw new GameFailure(ev.engine.player, 'crashed', `exit code ${ev.code}, signal ${ev.signal}`);
+      }
+      if (ev.engine !== this.engine) { aside(ev); continue; }
+      return ev;
+    }
+  }
+
+  async stop() {
+    await this.engine.stop(this.events);
+  }
+}
+
+class XboardPlayer extends Player {
+  async setup(opening, tc) {
+    const e = this.engine;
+    e.send('xboard');
+    e.send('protover 2');
+    // Our engines print their two feature lines without done=1.
+    const enough = () => this.spec.builtin && 'reuse' in e.features;
+    const gone = await waitFeatures([e], this.events, this.options.featureTimeoutMs, enough);
+    if (gone) throw new GameFailure(gone.engine.player, 'exited at start-up', `code ${gone.code}, signal ${gone.signal}`);
+    if (e.features.memory === '1') e.send('memory 64');
+    e.send('new');
+    e.send('random');
+    e.send(levelCommand(tc));
+    e.send('post');
+    e.send(this.options.ponder ? 'hard' : 'easy');
+    e.send('force');
+    for (const [k, v] of Object.entries(this.spec.options)) e.send(`option ${k}=${v}`);
+    if (opening && !this.spec.builtin) {
+      if (e.features.setboard === '1') e.send(`setboard ${opening.fen}`);
+      else if (opening.startFen === START_FEN) for (const m of opening.moves) e.send(e.moveCommand(m));
+      else throw new GameFailure(this, 'cannot take the opening', 'no setboard feature and the opening is not given as moves from the start');
+    }
+    if (e.features.ping === '1') {
+      e.send('ping 1');
+      const ev = await this.events.waitFor((x) => x.engine === e && (x.type === 'exit' || /^pong 1\b/.test(x.text)), 10000);
+      if (!ev || ev.type !== 'line') throw new GameFailure(this, 'hang', 'no answer to ping');
+    }
+    if (this.spec.computer !== false) e.send('computer');
+    this.started = false;
+  }
+
+  // Sends the opponent's last move (if any) and waits for this engine's.
+  async think(ctx) {
+    const e = this.engine;
+    const { board, own, other, lastMove } = ctx;
+    const colours = e.features.colors !== '0';
+    const white = board.turn() === 'w';
+    if (this.started && this.options.sigint) e.interrupt();
+    if (!this.started && !lastMove && white && colours) e.send('black');
+    e.send(`time ${Math.round(own / 10)}`);
+    e.send(`otim ${Math.round(other / 10)}`);
+    if (lastMove) e.send(e.moveCommand(lastMove));
+    if (!this.started) {
+      if (colours) e.send(white ? 'white' : 'black');
+      e.send('go');
+      this.started = true;
+    }
+    const sentAt = Date.now();
+    let info = null;
+    const deadline = sentAt + own + this.options.margin * 1000;
+    const timeout = () => new GameFailure(this, 'hang', `no move within its ${(own / 1000).toFixed(2)}s and a ${this.options.margin}s margin`);
+    for (;;) {
+      const ev = await this.nextLine(deadline, timeout, (x) => ctx.aside(x));
+      const text = ev.text;
+      const claim = RESULT_LINE.exec(text.trim());
+      if (claim) {
+        if (!claimHolds(board, claim[1])) throw new GameFailure(this, 'false result claim', text);
+        return { claim: claim[1], text: (claim[2] || '').trim(), at: ev.at, sentAt };
+      }
+      if (/^resign\b/.test(text)) return { resign: true, at: ev.at, sentAt };
+      if (/^move\s/.test(text)) {
+        const mv = text.slice(5).trim();
+        const move = readMove(board, mv, this.spec.loose);
+        if (!move) throw new GameFailure(this, 'malformed move line', text);
+        return { move, text: mv, info, at: ev.at, sentAt };
+      }
+      const side = this.sideLine(text);
+      if (side) info = side;
+    }
+  }
+
+  // A line that is not a move: features, a rejected move, thinking.
+  sideLine(text) {
+    const e = this.engine;
+    if (text.startsWith('feature ')) { e.takeFeatures(text); return null; }
+    // Old engines answer unknown commands with "Illegal move: CMD": only a
+    // rejection of the move just sent counts.
+    if (/^Illegal move/i.test(text) && e.lastMove && text.includes(e.lastMove)) {
+      throw new GameFailure(this, 'rejected a legal move', text);
+    }
+    if (/^move\s/.test(text)) throw new GameFailure(this, 'moved out of turn', text);
+    const t = XB_THINKING.exec(text);
+    return t ? { depth: Number(t[1]), score: Number(t[2]) } : null;
+  }
+
+  tell(result, reason) {
+    this.engine.send(`result ${result} {${reason}}`);
+  }
+}
+
+// score cp N / score mate M of a UCI info line, as centipawns.
+function uciInfo(text) {
+  const depth = /\bdepth (\d+)/.exec(text);
+  const cp = /\bscore cp (-?\d+)/.exec(text);
+  const mate = /\bscore mate (-?\d+)/.exec(text);
+  if (!depth || (!cp && !mate)) return null;
+  const score = cp ? Number(cp[1]) : Math.sign(Number(mate[1]) || -1) * (MATE_CP - Math.abs(Number(mate[1])));
+  return { depth: Number(depth[1]), score, mate: mate ? Number(mate[1]) : null };
+}
+
+class UciPlayer extends Player {
+  async setup(opening) {
+    const e = this.engine;
+    e.send('uci');
+    const declared = new Set();
+    const start = Date.now() + 10000;
+    const timeout = () => new GameFailure(this, 'hang', 'no uciok within 10 s');
+    for (;;) {
+      const ev = await this.nextLine(start, timeout, () => {});
+      const opt = /^option name (.+?) type /.exec(ev.text);
+      if (opt) declared.add(opt[1].toLowerCase());
+      if (ev.text.trim() === 'uciok') break;
+    }
+    for (const [k, v] of Object.entries(this.spec.options)) {
+      if (!declared.has(k.toLowerCase())) throw new GameFailure(this, 'has no option', k);
+      e.send(`setoption name ${k} value ${v}`);
+    }
+    e.send('ucinewgame');
+    await this.ready();
+    this.position = opening ? (opening.startFen === START_FEN ? 'startpos' : `fen ${opening.startFen}`) : 'startpos';
+    this.moves = opening ? opening.moves.slice() : [];
+  }
+
+  async ready() {
+    this.engine.send('isready');
+    const timeout = () => new GameFailure(this, 'hang', 'no readyok within 10 s');
+    const end = Date.now() + 10000;
+    for (;;) {
+      const ev = await this.nextLine(end, timeout, () => {});
+      if (ev.text.trim() === 'readyok') return;
+    }
+  }
+
+  async think(ctx) {
+    const e = this.engine;
+    const { board, own, other, tc, otherTc, moves } = ctx;
+    const white = board.turn() === 'w';
+    const [wtime, btime] = white ? [own, other] : [other, own];
+    const [winc, binc] = white ? [tc.incMs, otherTc.incMs] : [otherTc.incMs, tc.incMs];
+    const all = [...this.moves, ...moves];
+    e.send(`position ${this.position}${all.length ? ` moves ${all.join(' ')}` : ''}`);
+    let go = `go wtime ${Math.round(wtime)} btime ${Math.round(btime)} winc ${winc} binc ${binc}`;
+    if (tc.moves) go += ` movestogo ${tc.moves - (ctx.ownMoves % tc.moves)}`;
+    e.send(go);
+    const sentAt = Date.now();
+    let info = null;
+    const deadline = sentAt + own + this.options.margin * 1000;
+    const timeout = () => new GameFailure(this, 'hang', `no bestmove within its ${(own / 1000).toFixed(2)}s and a ${this.options.margin}s margin`);
+    for (;;) {
+      const ev = await this.nextLine(deadline, timeout, (x) => ctx.aside(x));
+      const text = ev.text.trim();
+      if (text.startsWith('info ')) { info = uciInfo(text) || info; continue; }
+      const best = /^bestmove\s+(\S+)/.exec(text);
+      if (!best) continue;
+      const move = readMove(board, best[1], false);
+      if (!move) throw new GameFailure(this, 'malformed move line', text);
+      return { move, text: best[1], info, at: ev.at, sentAt };
+    }
+  }
+
+  // A UCI engine that speaks out of turn says nothing the game needs.
+  sideLine() { return null; }
+
+  tell() {}
+}
+
+module.exports = { XboardPlayer, UciPlayer, GameFailure, claimHolds, readMove, uciInfo, MATE_CP };

@@ -1,0 +1,237 @@
+#!/usr/bin/env node
+// The match runner: plays the games of a run (a match, a gauntlet or a
+// round robin) several at once, each with fresh engine processes, writes
+// the games and the statistics as they come, stops early when an SPRT
+// decides, and can be stopped with Ctrl-C and resumed.  `run.js merge
+// DIR... --out DIR` joins the outputs of shards.  Run with --help.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { parseCommandLine, UsageError, USAGE } = require('./cli');
+const { schedule, shard, pairings } = require('./schedule');
+const { playGame } = require('./game');
+const { checkFen } = require('./position');
+const { Progress } = require('./progress');
+const out = require('./outputs');
+const { TrafficLog } = require('./traffic-log');
+
+// A game's traffic beyond this many bytes is cut from the log.
+const GAME_LOG_LIMIT = 16 * 1024 * 1024;
+
+// The settings as summary.json keeps them (the openings by their file).
+function savedSettings(s) {
+  return {
+    engines: s.engines.map(({ name, cmd, proto, dir, tc, options, builtin }) => ({ name, cmd, proto, dir, tc, options, builtin: Boolean(builtin) })),
+    tournament: s.tournament, games: s.games, rounds: s.rounds, seed: s.seed, maxPlies: s.maxPlies,
+    openings: s.openings && { file: s.openings.file, order: s.openings.order, plies: s.openings.plies, start: s.openings.start, count: s.openings.list.length },
+    resign: s.resign, draw: s.draw, sprt: s.sprt, shard: s.shard, ponder: s.ponder,
+  };
+}
+
+// Why an engine cannot start from an opening, or null.  Our engines read
+// their start position from a file that has White to move.
+function openingProblem(spec, opening) {
+  if (!spec.builtin || !opening) return null;
+  return checkFen(opening.fen).error || null;
+}
+
+// The games this process is to play: the schedule, its shard, less the
+// games whose opening an engine cannot take (listed with the reason).
+function plan(settings) {
+  const openings = settings.openings ? settings.openings.list : [];
+  const all = schedule({
+    engines: settings.engines.length, format: settings.tournament, games: settings.games, rounds: settings.rounds,
+    openings: openings.length, order: settings.openings && settings.openings.order,
+    start: settings.openings && settings.openings.start, seed: settings.seed,
+  });
+  const mine = settings.shard ? shard(all, settings.shard.index, settings.shard.count) : all;
+  const jobs = [];
+  const skipped = [];
+  for (const g of mine) {
+    const opening = g.opening === null ? null : openings[g.opening];
+    const white = settings.engines[g.white];
+    const black = settings.engines[g.black];
+    const problem = [white, black].map((e) => [e, openingProblem(e, opening)]).find(([, p]) => p);
+    if (problem) {
+      skipped.push({ id: g.id, opening: g.opening, line: opening.line, engine: problem[0].name, reason: problem[1] });
+    } else {
+      jobs.push({ ...g, white, black, openingIndex: g.opening, opening });
+    }
+  }
+  return { jobs, skipped, total: mine.length };
+}
+
+// Reads a game record into the entry summary.json keeps.
+function entry(job, record) {
+  return {
+    id: job.id, round: job.round, pairing: job.pairing, pair: job.pair,
+    white: settingsIndex(job, 'white'), black: settingsIndex(job, 'black'),
+    whiteName: job.white.name, blackName: job.black.name, opening: job.openingIndex,
+    result: record.result, reason: record.reason, termination: record.termination, plies: record.plies,
+    failure: record.failure ? { engine: record.failure.engine, kind: record.failure.kind } : null,
+  };
+}
+const settingsIndex = (job, colour) => job[`${colour}Index`];
+
+// The progress text: per pairing W/D/L, Elo and its interval, LOS, draw
+// ratio, and the SPRT's ratio against its bounds.
+function scoreText(summary) {
+  const f = (x, d = 1) => (x === null ? '?' : Number.isFinite(x) ? x.toFixed(d) : x > 0 ? 'inf' : '-inf');
+  const parts = summary.pairings.filter((p) => p.games).map((p) =>
+    `${p.first}-${p.second} +${p.wins}=${p.draws}-${p.losses} Elo ${f(p.elo)} [${f(p.eloLow)}, ${f(p.eloHigh)}] nElo ${f(p.nElo)} LOS ${f(p.los === null ? null : p.los * 100)}% DR ${f(p.drawRatio === null ? null : p.drawRatio * 100)}%`);
+  if (summary.sprt) parts.push(`LLR ${f(summary.sprt.llr, 2)} (${f(summary.sprt.lower, 2)}, ${f(summary.sprt.upper, 2)})${summary.sprt.decision ? ` ${summary.sprt.decision} accepted` : ''}`);
+  return parts.join('; ');
+}
+
+// Plays the jobs, `concurrency` at once; each finished game goes to
+// onGame(job, record).  Stops taking new jobs once stop() holds.
+async function playAll(jobs, concurrency, settings, traffic, abort, onGame) {
+  let next = 0;
+  const worker = async () => {
+    while (next < jobs.length && !abort.aborted) {
+      const job = jobs[next++];
+      const record = await playGame(job, settings, traffic.forGame(job.id), abort);
+      if (record.result === '*' && abort.aborted) return;
+      await onGame(job, record);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(concurrency, jobs.length) }, worker));
+}
+
+async function run(settings, argv) {
+  const dir = settings.out;
+  const { jobs: planned, skipped, total } = plan(settings);
+  settings.engines.forEach((e, i) => { e.index = i; });
+  for (const j of planned) { j.whiteIndex = j.white.index; j.blackIndex = j.black.index; }
+  for (const s of skipped) console.log(`opening ${s.opening + 1} (line ${s.line}) is not played in game ${s.id}: ${s.engine} cannot take it: ${s.reason}`);
+  const base = { argv, settings: savedSettings(settings), pairList: pairings(settings.engines.length, settings.tournament), skipped, scheduled: total };
+  let games = [];
+  let latencies = [];
+  if (dir) {
+    fs.mkdirSync(dir, { recursive: true });
+    if (settings.resumed) {
+      const old = out.readSummary(dir);
+      games = old.games;
+      latencies = old.latencies || [];
+      // Keep only the PGN of games the summary holds: one written before
+      // the runner was killed and not yet in the summary is played again.
+      const texts = out.pgnById(path.join(dir, 'games.pgn'));
+      out.writeWhole(path.join(dir, 'games.pgn'), games.map((g) => texts.get(g.id)).filter(Boolean).join('\n'));
+    } else {
+      fs.writeFileSync(path.join(dir, 'games.pgn'), '');
+    }
+  }
+  const done = new Set(games.map((g) => g.id));
+  const jobs = planned.filter((j) => !done.has(j.id));
+  const stream = dir ? fs.createWriteStream(path.join(dir, 'traffic.log'), { flags: 'a' }) : null;
+  const traffic = new TrafficLog(stream, GAME_LOG_LIMIT);
+  let summary = out.buildSummary(base, games, latencies);
+  const save = () => { if (dir) out.writeWhole(path.join(dir, 'summary.json'), out.toJson({ ...summary, latencies })); };
+  save();
+  const abort = { aborted: false, reason: null };
+  const stop = (reason) => { if (!abort.aborted) { abort.aborted = true; abort.reason = reason; } };
+  process.on('SIGINT', () => {
+    if (abort.aborted) process.exit(130);
+    stop('interrupted');
+    console.log('match: stopping: the games in progress are dropped, the finished ones are saved (Ctrl-C again to quit at once)');
+  });
+  process.on('SIGTERM', () => stop('terminated'));
+  const progress = settings.quiet ? null : new Progress(process.stdout, games.length + jobs.length);
+  if (progress && games.length) progress.update(games.length, scoreText(summary));
+  await playAll(jobs, settings.concurrency, settings, traffic, abort, async (job, record) => {
+    if (dir) fs.appendFileSync(path.join(dir, 'games.pgn'), `${games.length ? '\n' : ''}${out.gamePgn(job, record)}`);
+    games.push(entry(job, record));
+    latencies = latencies.concat(record.latencies);
+    summary = out.buildSummary(base, games, latencies);
+    save();
+    if (!settings.quiet) {
+      console.log(`game ${job.id}: ${job.white.name} - ${job.black.name} ${record.result} (${record.reason}), ${record.plies} plies`);
+      if (record.failure && record.failure.stderr) console.log(`  stderr of ${record.failure.engine}: ${record.failure.stderr.trim().slice(0, 500)}`);
+      progress.update(games.length, scoreText(summary));
+    }
+    if (summary.sprt && summary.sprt.decision) stop(`SPRT: ${summary.sprt.decision} accepted`);
+  });
+  if (progress) progress.finish();
+  if (stream) await new Promise((resolve) => stream.end(resolve));
+  summary.stopped = abort.reason;
+  save();
+  finish(summary, dir, settings.quiet);
+  return abort.reason === 'interrupted' ? 130 : summary.failures ? 1 : 0;
+}
+
+// The closing lines: the statistics, the latency, where the files are.
+function finish(summary, dir, quiet) {
+  if (!quiet) {
+    console.log(`${summary.games.length} of ${summary.scheduled} games played${summary.stopped ? ` (${summary.stopped})` : ''}; ` +
+      `${summary.failures} failed, ${summary.timeLosses} lost on time; runner latency per move: median ${summary.latencyMs.median} ms, 99th percentile ${summary.latencyMs.p99} ms`);
+    console.log(scoreText(summary));
+    if (summary.engines.length > 2) for (const e of summary.engines) console.log(`${e.name}: ${e.points}/${e.games}, Elo ${e.elo === null ? '?' : e.elo.toFixed(1)}`);
+  }
+  if (dir && summary.games.length) {
+    const report = out.writeReport(dir);
+    if (report && !quiet) console.log(report);
+  }
+}
+
+// Joins the outputs of shards into one directory.
+function merge(words) {
+  const i = words.indexOf('--out');
+  const dirs = words.filter((w, k) => k !== i && k !== i + 1);
+  if (i < 0 || !words[i + 1] || !dirs.length) throw new UsageError('usage: merge DIR... --out DIR');
+  const parts = dirs.map((d) => out.readSummary(d));
+  const key = (s) => JSON.stringify({ ...s.settings, shard: null });
+  const odd = parts.find((p) => key(p) !== key(parts[0]));
+  if (odd) throw new UsageError('the directories hold different runs (their settings differ)');
+  const games = [];
+  const texts = new Map();
+  dirs.forEach((d, k) => {
+    const pgn = out.pgnById(path.join(d, 'games.pgn'));
+    for (const g of parts[k].games) {
+      if (texts.has(g.id)) throw new UsageError(`game ${g.id} is in more than one directory`);
+      games.push(g);
+      texts.set(g.id, pgn.get(g.id));
+    }
+  });
+  const dest = words[i + 1];
+  fs.mkdirSync(dest, { recursive: true });
+  const base = { ...parts[0], settings: { ...parts[0].settings, shard: null }, skipped: parts.flatMap((p) => p.skipped), scheduled: parts.reduce((a, p) => a + p.scheduled, 0), merged: dirs.map((d) => path.resolve(d)) };
+  const latencies = parts.flatMap((p) => p.latencies || []);
+  const summary = out.buildSummary(base, games, latencies);
+  const sorted = summary.games.map((g) => texts.get(g.id)).filter(Boolean);
+  out.writeWhole(path.join(dest, 'games.pgn'), sorted.join('\n'));
+  out.writeWhole(path.join(dest, 'summary.json'), out.toJson({ ...summary, latencies }));
+  finish(summary, dest, false);
+  return 0;
+}
+
+async function main(argv) {
+  // Debian installs its chess engines in /usr/games.
+  if (!`:${process.env.PATH}:`.includes(':/usr/games:')) process.env.PATH = `${process.env.PATH}:/usr/games`;
+  if (argv[0] === 'merge') return merge(argv.slice(1));
+  let settings = parseCommandLine(argv);
+  if (settings.help) { console.log(USAGE); return 0; }
+  let words = argv;
+  if (settings.resume) {
+    const old = out.readSummary(settings.resume);
+    words = old.argv;
+    const again = parseCommandLine([...words, '--out', settings.resume]);
+    if (settings.concurrency) again.concurrency = settings.concurrency;
+    again.quiet = settings.quiet;
+    again.resumed = true;
+    settings = again;
+  } else if (!argv.includes('--seed')) {
+    // The seed drawn from the clock is kept, so a resume plays the same run.
+    words = [...argv, '--seed', String(settings.seed)];
+  }
+  return run(settings, words.filter((w, k) => !(w === '--out' || words[k - 1] === '--out')));
+}
+
+process.stdout.on('error', () => process.exit(1));
+main(process.argv.slice(2)).then((code) => process.exit(code), (err) => {
+  if (err instanceof UsageError || /^no summary\.json/.test(err.message)) {
+    console.error(`match: ${err.message}\n(run with --help for the options)`);
+    process.exit(2);
+  }
+  console.error(err.stack || String(err));
+  process.exit(2);
+});
