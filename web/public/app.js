@@ -492,6 +492,11 @@ $('flip').addEventListener('click', () => { flipped = !flipped; turnBoard(); });
 $('sound').addEventListener('click', () => { soundOn = !soundOn; localStorage.setItem('sound', soundOn ? 'on' : 'off'); showSoundSwitch(); });
 $('moves').addEventListener('click', (ev) => { const ply = ev.target.dataset.ply; if (ply) step(Number(ply)); });
 document.addEventListener('keydown', onKey);
+// Leaving the page with a game of yours running asks first (a reload or the
+// address in another tab finds the game again within the grace period).
+window.addEventListener('beforeunload', (ev) => {
+  if (running() && state.human) ev.preventDefault();
+});
 new ResizeObserver(() => { if (graph) graph.setSize({ width: graphWidth(), height: 170 }); }).observe($('eval-graph'));
 showSoundSwitch();
 setInterval(showClocks, 100);

@@ -33,6 +33,9 @@ async function openPage({ width = 1150 } = {}) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (['error', 'warn'].includes(m.type())) errors.push(`console: ${m.text()}`); });
+  // Leaving a running game asks first: the tests say yes, and count the questions.
+  page.leaveQuestions = 0;
+  page.on('dialog', (d) => { if (d.type() === 'beforeunload') page.leaveQuestions++; d.accept(); });
   page.errors = errors;
   await page.goto(server.url);
   await page.waitForSelector('#engine option');
@@ -232,6 +235,10 @@ test('the board shows the last move and a check; arrow keys and clicks step thro
   await page.click('#copy-fen');
   await page.waitForFunction(() => document.getElementById('message').textContent === 'FEN copied');
   assert.strictEqual(await page.evaluate(() => navigator.clipboard.readText()), fens[2]);
+  // Leaving asks first; the game is still there after the reload.
+  await page.reload();
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.strictEqual(page.leaveQuestions, 1);
   // A draw offer this early is declined, and it is too late to abort.
   await page.click('#draw');
   await page.waitForFunction(() => document.getElementById('message').textContent === 'braskovel declines the draw: not before move 31');
