@@ -17,6 +17,8 @@ const { TrafficLog } = require('./traffic-log');
 
 // A game's traffic beyond this many bytes is cut from the log.
 const GAME_LOG_LIMIT = 16 * 1024 * 1024;
+// Exit codes of a run stopped by SIGINT or SIGTERM.
+const STOPPED_BY = new Map([['interrupted', 130], ['terminated', 143]]);
 
 // The settings as summary.json keeps them (the openings by their file).
 function savedSettings(s) {
@@ -156,7 +158,9 @@ async function run(settings, argv) {
   summary.stopped = abort.reason;
   save();
   finish(summary, dir, settings.quiet);
-  return abort.reason === 'interrupted' ? 130 : summary.failures ? 1 : 0;
+  // A run stopped by a signal ends as shells and schedulers read one: 128 + its number.
+  if (STOPPED_BY.has(abort.reason)) return STOPPED_BY.get(abort.reason);
+  return summary.failures ? 1 : 0;
 }
 
 // The closing lines: the statistics, the latency, where the files are.
