@@ -61,9 +61,10 @@ function moveComment(info, usedMs) {
 }
 
 // Plays one game.  job: {id, white, black (engine specs), opening (or
-// null)}; settings: {maxPlies, margin, ponder, resign, draw}; log(label,
-// dir, text) takes the traffic.  Returns {result, reason, termination,
-// failure, sans, comments, startFen, latencies, plies}.
+// null)}; settings: {maxPlies, margin, grace (s), ponder, resign, draw};
+// log(label, dir, text) takes the traffic.  Returns {result, reason,
+// termination, failure, sans, comments, startFen, latencies, plies,
+// peakKiB (White's and Black's peak resident memory)}.
 async function playGame(job, settings, log, abort) {
   const events = new StampedEvents();
   const options = { margin: settings.margin, ponder: settings.ponder, featureTimeoutMs: 2000, sigint: true };
@@ -91,16 +92,17 @@ async function playGame(job, settings, log, abort) {
     }
     let lastMove = null;
     let receivedAt = null;
+    // What the side on move is told and judged by.
+    const turn = (mover) => ({
+      board, own: clock.get(mover), other: clock.get(other(mover)), tc: tcOf(mover), otherTc: tcOf(other(mover)),
+      ownMoves: made.get(mover), lastMove, moves,
+      aside: (ev) => ev.engine.player.sideLine(ev.text),
+    });
     while (!ending) {
       if (abort.aborted) throw new GameFailure(white, 'aborted', 'the runner was stopped');
       const mover = board.turn() === 'w' ? white : black;
       const left = clock.get(mover);
-      const ctx = {
-        board, own: left, other: clock.get(other(mover)), tc: tcOf(mover), otherTc: tcOf(other(mover)),
-        ownMoves: made.get(mover), lastMove, moves,
-        aside: (ev) => ev.engine.player.sideLine(ev.text),
-      };
-      const reply = await mover.think(ctx);
+      const reply = await mover.think(turn(mover));
       if (receivedAt !== null) latencies.push(reply.sentAt - receivedAt);
       if (reply.claim) { ending = { result: reply.claim, reason: `${mover.name} claims ${reply.text}`.trim() }; break; }
       if (reply.resign) { ending = { result: mover === white ? '0-1' : '1-0', reason: `${mover.name} resigns` }; break; }
@@ -119,10 +121,12 @@ async function playGame(job, settings, log, abort) {
       clock.set(mover, left - used + tc.incMs + (tc.moves && n % tc.moves === 0 ? tc.baseMs : 0));
       comments.push(moveComment(reply.info, used));
       scores.push(reply.info ? reply.info.score * (mover === white ? 1 : -1) : null);
+      mover.engine.sampleMemory();
       lastMove = played.from + played.to + (played.promotion || '');
       moves.push(lastMove);
       ending = ruleEnding(board) || adjudicate(scores, board, settings)
         || (moves.length >= settings.maxPlies ? { result: '1/2-1/2', reason: `adjudicated: draw after ${settings.maxPlies} plies` } : null);
+      if (board.isCheckmate() || board.isStalemate()) await other(mover).afterEnd(turn(other(mover)), settings.grace * 1000);
     }
   } catch (err) {
     if (!(err instanceof GameFailure)) throw err;
@@ -130,6 +134,7 @@ async function playGame(job, settings, log, abort) {
     ending = { result: err.player === white ? '0-1' : '1-0', reason: err.message };
     if (err.kind === 'aborted') ending.result = '*';
   }
+  for (const p of [white, black]) p.engine.sampleMemory();
   for (const p of [white, black]) if (p.engine.proc && !p.engine.exited) p.tell(ending.result, ending.reason);
   // One at a time: the game's event queue takes one waiter.
   for (const p of [white, black]) if (p.engine.proc) await p.stop();
@@ -143,6 +148,7 @@ async function playGame(job, settings, log, abort) {
     result: ending.result, reason: ending.reason, termination,
     failure: failure ? { engine: failure.player.name, kind: failure.kind, stderr: failure.player.engine.stderr || '' } : null,
     sans: board.history(), comments, startFen, latencies, plies: moves.length,
+    peakKiB: [white.engine.peakKiB, black.engine.peakKiB],
   };
 }
 

@@ -4,7 +4,7 @@
 // turns what its engine says into {move, score, depth} or a GameFailure.
 'use strict';
 const { Chess } = require('chess.js');
-const { waitFeatures, levelCommand } = require('./engine');
+const { waitFeatures, levelCommand, LINE_LIMIT } = require('./engine');
 const { START_FEN } = require('./openings');
 
 class GameFailure extends Error {
@@ -14,6 +14,8 @@ class GameFailure extends Error {
     this.kind = kind;
   }
 }
+
+const lineTooLong = (player) => new GameFailure(player, 'protocol fault', `a line longer than ${LINE_LIMIT} bytes`);
 
 const RESULT_LINE = /^(1-0|0-1|1\/2-1\/2)(\s+\{.*\})?\s*$/;
 const MOVE_TEXT = /^([a-h][1-8])([a-h][1-8])([qrbn])?$/;
@@ -61,14 +63,17 @@ class Player {
   }
 
   // The next line of this engine, within the deadline; other engines'
-  // lines go to `aside`.  Throws on an exit or when the deadline passes.
+  // lines go to `aside`.  Throws on an exit, a cut line, and when the
+  // deadline passes the failure onTimeout() makes (null without it).
   async nextLine(deadline, onTimeout, aside) {
     for (;;) {
       const ev = await this.events.next(deadline - Date.now());
+      if (!ev && !onTimeout) return null;
       if (!ev) throw onTimeout();
       if (ev.type === 'exit') {
         throw new GameFailure(ev.engine.player, 'crashed', `exit code ${ev.code}, signal ${ev.signal}`);
       }
+      if (ev.cut) throw lineTooLong(ev.engine.player);
       if (ev.engine !== this.engine) { aside(ev); continue; }
       return ev;
     }
@@ -88,6 +93,7 @@ class XboardPlayer extends Player {
     const enough = () => this.spec.builtin && 'reuse' in e.features;
     const gone = await waitFeatures([e], this.events, this.options.featureTimeoutMs, enough);
     if (gone) throw new GameFailure(gone.engine.player, 'exited at start-up', `code ${gone.code}, signal ${gone.signal}`);
+    if (e.cutLines) throw lineTooLong(this);
     if (e.features.memory === '1') e.send('memory 64');
     e.send('new');
     e.send('random');
@@ -110,8 +116,9 @@ class XboardPlayer extends Player {
     this.started = false;
   }
 
-  // Sends the opponent's last move (if any) and waits for this engine's.
-  async think(ctx) {
+  // Sends the clocks and the opponent's last move (if any), and "go" at
+  // this engine's first turn, as xboard does.
+  sendTurn(ctx) {
     const e = this.engine;
     const { board, own, other, lastMove } = ctx;
     const colours = e.features.colors !== '0';
@@ -126,6 +133,12 @@ class XboardPlayer extends Player {
       e.send('go');
       this.started = true;
     }
+  }
+
+  // Sends the opponent's last move (if any) and waits for this engine's.
+  async think(ctx) {
+    const { board, own } = ctx;
+    this.sendTurn(ctx);
     const sentAt = Date.now();
     let info = null;
     const deadline = sentAt + own + this.options.margin * 1000;
@@ -147,6 +160,25 @@ class XboardPlayer extends Player {
       }
       const side = this.sideLine(text);
       if (side) info = side;
+    }
+  }
+
+  // After a mate or stalemate by the opponent: this engine gets the last
+  // move and may answer with a result line (which must hold) within
+  // graceMs, but must not move.
+  async afterEnd(ctx, graceMs) {
+    this.sendTurn(ctx);
+    const end = Date.now() + graceMs;
+    for (;;) {
+      const ev = await this.nextLine(end, null, (x) => ctx.aside(x));
+      if (!ev) return;
+      const claim = RESULT_LINE.exec(ev.text.trim());
+      if (claim) {
+        if (!claimHolds(ctx.board, claim[1])) throw new GameFailure(this, 'false result claim', ev.text);
+        return;
+      }
+      if (/^move\s/.test(ev.text)) throw new GameFailure(this, 'moved after the game ended', ev.text);
+      this.sideLine(ev.text);
     }
   }
 
@@ -241,6 +273,9 @@ class UciPlayer extends Player {
 
   // A UCI engine that speaks out of turn says nothing the game needs.
   sideLine() { return null; }
+
+  // A UCI engine is not told of the game's end.
+  async afterEnd() {}
 
   tell() {}
 }

@@ -14,9 +14,7 @@ const { checkFen } = require('./position');
 const { Progress } = require('./progress');
 const out = require('./outputs');
 const { TrafficLog } = require('./traffic-log');
-
-// A game's traffic beyond this many bytes is cut from the log.
-const GAME_LOG_LIMIT = 16 * 1024 * 1024;
+const { endAllEngines } = require('./engine');
 
 // The settings as summary.json keeps them (the openings by their file).
 function savedSettings(s) {
@@ -69,6 +67,7 @@ function entry(job, record) {
     whiteName: job.white.name, blackName: job.black.name, opening: job.openingIndex,
     result: record.result, reason: record.reason, termination: record.termination, plies: record.plies,
     failure: record.failure ? { engine: record.failure.engine, kind: record.failure.kind } : null,
+    peakKiB: record.peakKiB,
   };
 }
 const settingsIndex = (job, colour) => job[`${colour}Index`];
@@ -91,7 +90,8 @@ async function playAll(jobs, concurrency, settings, traffic, abort, onGame) {
     while (next < jobs.length && !abort.aborted) {
       const job = jobs[next++];
       const record = await playGame(job, settings, traffic.forGame(job.id), abort);
-      if (record.result === '*' && abort.aborted) return;
+      // A game cut short by the stop is played again on a resume.
+      if (abort.aborted && (record.result === '*' || record.failure)) return;
       await onGame(job, record);
     }
   };
@@ -124,7 +124,7 @@ async function run(settings, argv) {
   const done = new Set(games.map((g) => g.id));
   const jobs = planned.filter((j) => !done.has(j.id));
   const stream = dir ? fs.createWriteStream(path.join(dir, 'traffic.log'), { flags: 'a' }) : null;
-  const traffic = new TrafficLog(stream, GAME_LOG_LIMIT);
+  const traffic = new TrafficLog(stream, Math.round(settings.logLimitMiB * 1024 * 1024));
   let summary = out.buildSummary(base, games, latencies);
   const save = () => { if (dir) out.writeWhole(path.join(dir, 'summary.json'), out.toJson({ ...summary, latencies })); };
   save();
@@ -135,7 +135,13 @@ async function run(settings, argv) {
     stop('interrupted');
     console.log('match: stopping: the games in progress are dropped, the finished ones are saved (Ctrl-C again to quit at once)');
   });
-  process.on('SIGTERM', () => stop('terminated'));
+  // Killed: every finished game is saved already; the engines' process
+  // groups get SIGTERM, and a moment later the exit ends what is left.
+  process.on('SIGTERM', () => {
+    stop('terminated');
+    endAllEngines('SIGTERM');
+    setTimeout(() => process.exit(143), 300);
+  });
   const progress = settings.quiet ? null : new Progress(process.stdout, games.length + jobs.length);
   if (progress && games.length) progress.update(games.length, scoreText(summary));
   await playAll(jobs, settings.concurrency, settings, traffic, abort, async (job, record) => {
@@ -166,6 +172,7 @@ function finish(summary, dir, quiet) {
       `${summary.failures} failed, ${summary.timeLosses} lost on time; runner latency per move: median ${summary.latencyMs.median} ms, 99th percentile ${summary.latencyMs.p99} ms`);
     console.log(scoreText(summary));
     if (summary.engines.length > 2) for (const e of summary.engines) console.log(`${e.name}: ${e.points}/${e.games}, Elo ${e.elo === null ? '?' : e.elo.toFixed(1)}`);
+    for (const e of summary.engines) console.log(`peak RSS of ${e.name}: ${e.peakKiB} KiB`);
   }
   if (dir && summary.games.length) {
     const report = out.writeReport(dir);
