@@ -28,7 +28,8 @@ const USAGE = `usage: match.sh [options]            (the runner)
                             working directory
         name=NAME           name in the PGN and the tables; korvelan or
                             braskovel without cmd= mean the built engines
-                            (BUILD_DIR, default build/) with their data files
+                            (BUILD_DIR, default build/) with their data files,
+                            as does cmd= naming one of those programs
         proto=xboard|uci    protocol (default xboard)
         dir=DIR             working directory (default: a fresh one a game)
         tc=TC               time control: MOVES/SECONDS (40/60), SECONDS+INC
@@ -157,8 +158,12 @@ function engineSpec(words, each, build, envPath) {
   const spec = { name: kv.name, proto: kv.proto || 'xboard', dir: kv.dir, options: {}, files: [], loose: true };
   for (const [k, v] of Object.entries(kv)) if (k.startsWith('option.')) spec.options[k.slice(7)] = v;
   if (!['xboard', 'uci'].includes(spec.proto)) throw new UsageError(`--engine: proto must be xboard or uci, not "${spec.proto}"`);
-  if (!kv.cmd && BUILT.has(kv.name)) {
-    spec.cmd = path.join(build, kv.name);
+  // The built engine by its name alone, or by its program's path under
+  // another name (an engine playing itself).
+  const built = !kv.cmd ? BUILT.has(kv.name) && kv.name
+    : [...BUILT].find((b) => path.resolve(kv.cmd.trim()) === path.join(build, b));
+  if (built) {
+    spec.cmd = path.join(build, built);
     spec.files = BUILT_FILES.map((f) => path.join(ROOT, 'data', f));
     spec.builtin = true;
     spec.loose = false;

@@ -7,6 +7,7 @@ const { Engine, Events } = require('./engine');
 const { ruleEnding } = require('./rules');
 const { positionFileText } = require('./position');
 const { XboardPlayer, UciPlayer, GameFailure } = require('./players');
+const { formatScore } = require('./score');
 
 // The event queue with the time each event came in, so that an engine is
 // charged for its own time only and the runner's delay can be measured.
@@ -51,14 +52,16 @@ function makePlayer(spec, label, events, options, log, dirPrefix) {
   return player;
 }
 
-// The comment after a move: "+0.25/8 1.3" (score in pawns from the mover's
-// view, depth, seconds), or the seconds alone.
+// The comment after a move: "+0.25/8 1.30" or "#3/12 0.40" (score from the
+// mover's view, depth, seconds), or the seconds alone.
 function moveComment(info, usedMs) {
   const secs = (usedMs / 1000).toFixed(2);
-  if (!info) return secs;
-  const score = info.mate != null ? `${info.mate > 0 ? '+' : '-'}M${Math.abs(info.mate)}` : `${info.score >= 0 ? '+' : ''}${(info.score / 100).toFixed(2)}`;
-  return `${score}/${info.depth} ${secs}`;
+  return info ? `${formatScore(info.score)}/${info.depth} ${secs}` : secs;
 }
+
+// A mate as centipawns, beyond every adjudication bound.
+const MATE_CP = 100000;
+const centipawns = (s) => (s.mate ? s.mate * MATE_CP : s.centis);
 
 // Plays one game.  job: {id, white, black (engine specs), opening (or
 // null)}; settings: {maxPlies, margin, grace (s), ponder, resign, draw};
@@ -120,7 +123,7 @@ async function playGame(job, settings, log, abort) {
       const tc = tcOf(mover);
       clock.set(mover, left - used + tc.incMs + (tc.moves && n % tc.moves === 0 ? tc.baseMs : 0));
       comments.push(moveComment(reply.info, used));
-      scores.push(reply.info ? reply.info.score * (mover === white ? 1 : -1) : null);
+      scores.push(reply.info ? centipawns(reply.info.score) * (mover === white ? 1 : -1) : null);
       mover.engine.sampleMemory();
       lastMove = played.from + played.to + (played.promotion || '');
       moves.push(lastMove);

@@ -1,11 +1,13 @@
 // The two protocols on top of the engine driver: an xboard player and a UCI
 // player with one interface for the game: setup(opening) before the game,
 // think(clocks, moves) for a move, tell(result) and stop() after it.  Each
-// turns what its engine says into {move, score, depth} or a GameFailure.
+// turns what its engine says into {move, score, depth} (the score as the
+// score reader has it) or a GameFailure.
 'use strict';
 const { Chess } = require('chess.js');
 const { waitFeatures, levelCommand, LINE_LIMIT } = require('./engine');
 const { START_FEN } = require('./openings');
+const { readScore, uciScore } = require('./score');
 
 class GameFailure extends Error {
   constructor(player, kind, detail) {
@@ -21,8 +23,6 @@ const RESULT_LINE = /^(1-0|0-1|1\/2-1\/2)(\s+\{.*\})?\s*$/;
 const MOVE_TEXT = /^([a-h][1-8])([a-h][1-8])([qrbn])?$/;
 // xboard thinking lines: depth, score (centipawns), time, nodes.
 const XB_THINKING = /^\s*(\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)/;
-// A mate score of UCI as centipawns, beyond every adjudication bound.
-const MATE_CP = 100000;
 
 // Whether a result claimed by an engine matches the board.
 function claimHolds(board, result) {
@@ -193,7 +193,7 @@ class XboardPlayer extends Player {
     }
     if (/^move\s/.test(text)) throw new GameFailure(this, 'moved out of turn', text);
     const t = XB_THINKING.exec(text);
-    return t ? { depth: Number(t[1]), score: Number(t[2]) } : null;
+    return t ? { depth: Number(t[1]), score: readScore(Number(t[2]), Number(t[1])) } : null;
   }
 
   tell(result, reason) {
@@ -201,14 +201,12 @@ class XboardPlayer extends Player {
   }
 }
 
-// score cp N / score mate M of a UCI info line, as centipawns.
+// The depth and score (score cp N or score mate M) of a UCI info line.
 function uciInfo(text) {
   const depth = /\bdepth (\d+)/.exec(text);
-  const cp = /\bscore cp (-?\d+)/.exec(text);
-  const mate = /\bscore mate (-?\d+)/.exec(text);
-  if (!depth || (!cp && !mate)) return null;
-  const score = cp ? Number(cp[1]) : Math.sign(Number(mate[1]) || -1) * (MATE_CP - Math.abs(Number(mate[1])));
-  return { depth: Number(depth[1]), score, mate: mate ? Number(mate[1]) : null };
+  const score = /\bscore (cp|mate) (-?\d+)/.exec(text);
+  if (!depth || !score) return null;
+  return { depth: Number(depth[1]), score: uciScore(score[1], Number(score[2])) };
 }
 
 class UciPlayer extends Player {
@@ -280,4 +278,4 @@ class UciPlayer extends Player {
   tell() {}
 }
 
-module.exports = { XboardPlayer, UciPlayer, GameFailure, claimHolds, readMove, uciInfo, MATE_CP };
+module.exports = { XboardPlayer, UciPlayer, GameFailure, claimHolds, readMove, uciInfo };

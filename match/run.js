@@ -151,7 +151,7 @@ async function run(settings, argv) {
     summary = out.buildSummary(base, games, latencies);
     save();
     if (!settings.quiet) {
-      console.log(`game ${job.id}: ${job.white.name} - ${job.black.name} ${record.result} (${record.reason}), ${record.plies} plies`);
+      console.log(`game ${job.id}: ${job.white.name} - ${job.black.name} ${record.result} (${record.reason}), ${record.plies} plies${record.failure ? ': FAILED' : ''}`);
       if (record.failure && record.failure.stderr) console.log(`  stderr of ${record.failure.engine}: ${record.failure.stderr.trim().slice(0, 500)}`);
       progress.update(games.length, scoreText(summary));
     }

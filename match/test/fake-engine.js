@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// A stand-in engine for testing the referee and the match scripts: speaks the
+// A stand-in engine for testing the match runner and the match scripts: speaks the
 // same protocol subset as our engines, plays random legal moves (seeded, so a
 // run can be repeated) and can be told to misbehave at a given ply.
 //
