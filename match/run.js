@@ -16,6 +16,9 @@ const out = require('./outputs');
 const { TrafficLog } = require('./traffic-log');
 const { endAllEngines } = require('./engine');
 
+// Exit codes of a run stopped by SIGINT or SIGTERM.
+const STOPPED_BY = new Map([['interrupted', 130], ['terminated', 143]]);
+
 // The settings as summary.json keeps them (the openings by their file).
 function savedSettings(s) {
   return {
@@ -136,11 +139,11 @@ async function run(settings, argv) {
     console.log('match: stopping: the games in progress are dropped, the finished ones are saved (Ctrl-C again to quit at once)');
   });
   // Killed: every finished game is saved already; the engines' process
-  // groups get SIGTERM, and a moment later the exit ends what is left.
+  // groups get SIGTERM, so that the games in progress end at once (and are
+  // not recorded).
   process.on('SIGTERM', () => {
     stop('terminated');
     endAllEngines('SIGTERM');
-    setTimeout(() => process.exit(143), 300);
   });
   const progress = settings.quiet ? null : new Progress(process.stdout, games.length + jobs.length);
   if (progress && games.length) progress.update(games.length, scoreText(summary));
@@ -162,7 +165,9 @@ async function run(settings, argv) {
   summary.stopped = abort.reason;
   save();
   finish(summary, dir, settings.quiet);
-  return abort.reason === 'interrupted' ? 130 : summary.failures ? 1 : 0;
+  // A run stopped by a signal ends as shells and schedulers read one: 128 + its number.
+  if (STOPPED_BY.has(abort.reason)) return STOPPED_BY.get(abort.reason);
+  return summary.failures ? 1 : 0;
 }
 
 // The closing lines: the statistics, the latency, where the files are.

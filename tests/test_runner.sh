@@ -122,16 +122,22 @@ run merge "$work/s1" "$work/m" --out "$work/bad2" >/dev/null 2>&1
 # SIGINT after the second game, then --resume: the whole run, no game twice.
 resumable="--each tc=20+0.2 --games 4 --max-plies 200 --seed 5 --concurrency 1 --quiet"
 # (node itself in the background, so that the signal reaches it)
-eval "node \"$src/match/run.js\" $(two) $resumable --out \"$work/r\" &"
-pid=$!
-for _ in $(seq 300); do
-  n=$(grep -c '^\[Round ' "$work/r/games.pgn" 2>/dev/null)
-  [ "${n:-0}" -ge 2 ] && break
-  sleep 0.1
-done
-kill -INT $pid
-wait $pid
-rc=$?
+# Starts the resumable run into $1 and sends it signal $2 once $3 games are saved; rc is its status.
+signal_after() {
+  eval "node \"$src/match/run.js\" $(two) $resumable --out \"$1\" &"
+  local pid=$! n
+  for _ in $(seq 300); do
+    n=$(grep -c '^\[Round ' "$1/games.pgn" 2>/dev/null)
+    [ "${n:-0}" -ge "$3" ] && break
+    sleep 0.1
+  done
+  kill "-$2" $pid
+  wait $pid
+  rc=$?
+}
+signal_after "$work/t" TERM 1
+[ $rc -eq 143 ] || fail "the terminated run exits with $rc"
+signal_after "$work/r" INT 2
 [ $rc -eq 130 ] || fail "the interrupted run exits with $rc"
 before=$(grep -c '^\[Round ' "$work/r/games.pgn")
 { [ "$before" -ge 2 ] && [ "$before" -lt 4 ]; } || fail "interrupted after $before games"

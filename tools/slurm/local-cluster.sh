@@ -94,9 +94,9 @@ start() {
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
   chmod 755 "$dir"
-  mkdir -p "$dir/state" "$dir/spool" "$dir/log"
-  mkdir -m 700 -p "$dir/munge"
-  mkdir -m 755 -p "$dir/run"
+  mkdir -p "$dir/state" "$dir/spool" "$dir/log" "$dir/munge" "$dir/run"
+  chmod 700 "$dir/munge"
+  chmod 755 "$dir/run"
   write_conf "$dir"
   export SLURM_CONF="$dir/slurm.conf"
   start_munge "$dir"

@@ -11,7 +11,8 @@
 # options give --concurrency.  Without --seed a seed is drawn here, so that
 # every shard splits the same run.  Other sbatch settings come from its
 # environment (SBATCH_PARTITION, SBATCH_ACCOUNT, SBATCH_TIMELIMIT, ...).
-# Prints ARRAY_JOB=ID and MERGE_JOB=ID; the jobs' logs go to OUT/slurm/.
+# Prints ARRAY_JOB=ID, MERGE_JOB=ID and SEED=N (the run's seed, for
+# rerunning a shard); the jobs' logs go to OUT/slurm/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$root/tools/deps.sh"
@@ -33,16 +34,21 @@ shift 2
 [[ "$cpus" =~ ^[1-9][0-9]*$ ]] || usage "--cpus-per-task must be a positive whole number, not '$cpus'"
 [[ "$shards" =~ ^[1-9][0-9]*$ ]] || usage "SHARDS must be a positive whole number, not '$shards'"
 
-seeded=no concurrent=no
+seed='' concurrent=no previous=''
 for arg in "$@"; do
   case "$arg" in
     --shard | --shard=* | --out | --out=* | --resume | --resume=*)
       usage "$arg is set for each shard by this script" ;;
-    --seed | --seed=*) seeded=yes ;;
+    --seed=*) seed=${arg#--seed=} ;;
     --concurrency | --concurrency=*) concurrent=yes ;;
   esac
+  [ "$previous" = --seed ] && seed=$arg
+  previous=$arg
 done
-[ $seeded = yes ] || set -- --seed "$((RANDOM * 32768 + RANDOM))" "$@"
+if [ -z "$seed" ]; then
+  seed=$((RANDOM * 32768 + RANDOM))
+  set -- --seed "$seed" "$@"
+fi
 [ $concurrent = yes ] || set -- --concurrency "$cpus" "$@"
 
 command -v sbatch >/dev/null || { echo "match-array: sbatch not found (is this a Slurm login node?)" >&2; exit 2; }
@@ -50,7 +56,9 @@ command -v sbatch >/dev/null || { echo "match-array: sbatch not found (is this a
 # time: the npm packages and the engines are put in place once, here.
 install_node_deps
 build="${BUILD_DIR:-$root/build}"
-[ -x "$build/korvelan" ] && [ -x "$build/braskovel" ] || BUILD_DIR="$build" bash "$root/tools/build-engines.sh"
+if [ ! -x "$build/korvelan" ] || [ ! -x "$build/braskovel" ]; then
+  BUILD_DIR="$build" bash "$root/tools/build-engines.sh"
+fi
 export BUILD_DIR="$build"
 
 mkdir -p "$out/slurm"
@@ -65,3 +73,4 @@ merge=$(sbatch --parsable --job-name=match-merge --dependency="afterok:$array" \
 merge=${merge%%;*}
 echo "ARRAY_JOB=$array"
 echo "MERGE_JOB=$merge"
+echo "SEED=$seed"
