@@ -3,7 +3,7 @@
 # message before any game; games at once with openings in colour-swapped
 # pairs, "easy" to every xboard engine, faults lost with their reason while
 # the run goes on; shards merged equal the run in one process; a run
-# stopped by SIGINT and resumed equals the whole run.
+# stopped by SIGINT or killed by SIGKILL and resumed equals the whole run.
 #   bash tests/test_runner.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 source "$(dirname "$0")/node_env.sh" "$@"
@@ -145,6 +145,11 @@ run --resume "$work/r" --quiet || fail "the resumed run fails"
 # shellcheck disable=SC2046
 eval run $(two) $resumable --out "$work/r-whole"
 [ "$(games "$work/r")" = "$(games "$work/r-whole")" ] || fail "the resumed run differs from the whole run"
+# A runner killed outright (SIGKILL, no chance to tidy up) loses only the
+# game in progress: the resume plays it again and the run is whole.
+signal_after "$work/k" KILL 1
+run --resume "$work/k" --quiet || fail "the run resumed after SIGKILL fails"
+[ "$(games "$work/k")" = "$(games "$work/r-whole")" ] || fail "the run resumed after SIGKILL differs from the whole run"
 
 if [ $fails -eq 0 ]; then echo "runner tests passed"; exit 0; fi
 echo "$fails runner test(s) failed"
