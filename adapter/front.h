@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/clocks.h"
 #include "adapter/engine.h"
 #include "adapter/rules.h"
 
@@ -38,6 +39,11 @@ class Game {
   std::vector<Position> positions_;
   std::vector<Move> moves_;
 };
+
+// Starts the engine's search of the game's current position on the clock
+// the limits make for it, begun at `now` (seconds since start); returns when
+// the adapter must cut it short, or 0 for never.
+double start_search(Engine& engine, const Game& game, const Limits& limits, double now);
 
 // One protocol side: fed the front end's lines, told of the time.
 class Front {

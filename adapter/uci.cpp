@@ -185,14 +185,9 @@ class Uci : public Front {
       return;
     }
     infinite_ = l.infinite || ponder;
-    const EngineClock clock = engine_clock(engine_.kind(), l);
-    Request r = game_.request();
-    r.clock_cs = clock.clock_cs;
-    r.other_cs = clock.other_cs;
     searching_ = true;
     started_ = seconds_since_start();
-    deadline_ = clock.deadline_ms > 0 ? started_ + clock.deadline_ms / 1000.0 : 0;
-    engine_.think(r);
+    deadline_ = start_search(engine_, game_, l, started_);
   }
 
   void stop() {

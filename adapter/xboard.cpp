@@ -169,14 +169,9 @@ class Xboard : public Front {
       l.movetime_ms = move_ms_;
       l.depth = depth_;
     }
-    const EngineClock clock = engine_clock(engine_.kind(), l);
-    Request r = game_.request();
-    r.clock_cs = clock.clock_cs;
-    r.other_cs = clock.other_cs;
     searching_ = true;
     started_ = seconds_since_start();
-    deadline_ = clock.deadline_ms > 0 ? started_ + clock.deadline_ms / 1000.0 : 0;
-    engine_.think(r);
+    deadline_ = start_search(engine_, game_, l, started_);
   }
 
   double deadline() const override { return searching_ && deadline_ > 0 ? deadline_ : -1; }

@@ -52,6 +52,9 @@ class Engine {
     });
     this.proc.on('exit', (code, signal) => {
       this.exited = { code, signal };
+      // Forgotten once nothing of it is left, so that a stop never called
+      // cannot later signal a group whose number was given again.
+      if (!groupAlive(this.proc.pid)) liveEngines.delete(this);
       this.log(this.label, '!', `exit code=${code} signal=${signal}`);
       this.events.push({ engine: this, type: 'exit', code, signal });
     });

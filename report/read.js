@@ -192,24 +192,24 @@ function* fileLines(file, onError) {
   }
 }
 
-// The traffic logs for a PGN: the referee's (the PGN's name with .log) and
-// xboard's debug log, looked for in logDir (default: the PGN's folder).
-// With each, the line where each round starts.
+// The traffic logs for a PGN: the referee's (the PGN's name with .log), the
+// match runner's (traffic.log) and xboard's debug log, looked for in logDir
+// (default: the PGN's folder).  With each, the line where each round starts.
 function findLogs(pgnPath, logDir) {
   const dir = logDir || path.dirname(pgnPath);
-  const names = [path.basename(pgnPath).replace(/\.pgn$/i, '') + '.log', 'xboard-debug.txt'];
+  const names = [...new Set([path.basename(pgnPath).replace(/\.pgn$/i, '') + '.log', 'traffic.log', 'xboard-debug.txt'])];
   const logs = [];
   for (const name of names) {
     const file = path.join(dir, name);
     if (!fs.existsSync(file)) continue;
-    // Where each round starts: the referee's "#referee: game N:" line or
-    // xboard's "New game (N):".
+    // Where each round starts: the referee's "#referee: game N:", the
+    // runner's "#runner: game N:" or xboard's "New game (N):".
     const rounds = {};
     let i = 0;
     let readable = true;
     for (const line of fileLines(file, () => { readable = false; })) {
       i++;
-      const m = /^(?:\d+ #referee: game |New game \()(\d+)\)?:/.exec(line);
+      const m = /^(?:\d+ #(?:referee|runner): game |New game \()(\d+)\)?:/.exec(line);
       if (m && !rounds[m[1]]) rounds[m[1]] = i;
     }
     if (readable) logs.push({ file, rounds });

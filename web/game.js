@@ -1,7 +1,8 @@
-// One game between a person and an engine: the board (judged by chess.js),
-// both clocks, the engine process and its thinking.  The person's messages
-// and the engine's lines meet on one event queue, read by one loop, so the
-// game changes in one place only.
+// One game between a person and an engine, or between two engines that
+// pages watch: the board (judged by chess.js), both clocks, the engine
+// processes and their thinking.  The pages' messages and the engines' lines
+// meet on one event queue, read by one loop, so the game changes in one
+// place only.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -77,14 +78,18 @@ const OTHER = { w: 'b', b: 'w' };
 const COLOUR_NAME = { w: 'White', b: 'Black' };
 
 class Game {
-  // spec: an engine of the catalogue; human: 'w' or 'b'; tc: a parsed time
-  // control; board: the start position (chess.js); notify(message) reaches
-  // the page; id names the game in its states.
-  constructor({ spec, human, tc, board, notify, featureTimeoutMs = 10000, id }) {
+  // spec: an engine of the catalogue and human: 'w' or 'b' for a game
+  // against a person, or specs: {w, b}, two engines of the catalogue, for a
+  // game between them; tc: a parsed time control; board: the start position
+  // (chess.js); notify(message) reaches the pages; id names the game in its
+  // states.
+  constructor({ spec = null, human = null, specs = null, tc, board, notify, featureTimeoutMs = 10000, id }) {
     this.id = id;
-    this.spec = spec;
-    this.human = human;
-    this.machine = OTHER[human];
+    this.spec = spec; // the person's opponent
+    this.human = specs ? null : human;
+    this.machine = specs ? null : OTHER[human];
+    this.specs = specs || { [OTHER[human]]: spec };
+    this.engines = {}; // by colour
     this.tc = tc;
     this.startFen = board.fen();
     this.board = new Chess(this.startFen);
@@ -116,7 +121,7 @@ class Game {
   }
 
   takebackAllowed() {
-    return this.spec.takeback && !this.ending && this.started && this.board.turn() === this.human &&
+    return Boolean(this.spec && this.spec.takeback) && !this.ending && this.started && this.board.turn() === this.human &&
       this.board.history().length >= 2;
   }
 
@@ -128,45 +133,62 @@ class Game {
       startFen: this.startFen,
       moves: this.board.history(),
       human: this.human,
-      engine: this.spec.id,
+      engine: this.spec ? this.spec.id : null,
+      players: { w: this.playerName('w'), b: this.playerName('b') },
+      engines: { w: this.specs.w ? this.specs.w.id : null, b: this.specs.b ? this.specs.b.id : null },
       tc: timeControlText(this.tc),
       clocks: { w: this.remaining('w'), b: this.remaining('b') },
       running: this.started && !this.ending ? this.board.turn() : null,
       evals: this.evals,
       thinking: this.shownThinking,
       takeback: this.takebackAllowed(),
-      takebackReason: this.spec.takebackReason,
+      takebackReason: this.spec ? this.spec.takebackReason : '',
       result: this.ending ? this.ending.result : null,
       reason: this.ending ? this.ending.reason : null,
     };
   }
 
-  // Plays the game to its end; resolves when the engine has stopped.
+  // A side's name: "you", or the engine's.
+  playerName(colour) {
+    return colour === this.human ? 'you' : this.specs[colour].name;
+  }
+
+  // Names the game's PGN file: its engines.
+  label() {
+    return Object.values(this.specs).map((s) => s.id).join('-');
+  }
+
+  // Plays the game to its end; resolves when the engines have stopped.
   async run() {
     try {
-      await this.startEngine();
+      await this.startEngines();
       if (!this.ending) await this.loop();
     } catch (err) {
       this.finish('*', `server error: ${err.message}`);
     }
-    await this.stopEngine();
+    await this.stopEngines();
     this.notify(this.state());
   }
 
-  async startEngine() {
-    this.engine = new Engine(this.spec.cmd, this.spec.files, this.spec.id, this.events, { dirPrefix: workDirPrefix() });
-    this.engine.start(this.spec.positionFile ? { 'plansza1.txt': positionFileText(this.board) } : {});
-    this.engine.send('xboard');
-    this.engine.send('protover 2');
-    const gone = await waitFeatures([this.engine], this.events, this.featureTimeoutMs,
-      (e) => bridge.featuresComplete(this.spec, e));
-    if (gone) return this.fault(`exited at start-up (${exitText(gone)})`);
+  async startEngines() {
+    for (const [colour, spec] of Object.entries(this.specs)) {
+      const e = new Engine(spec.cmd, spec.files, spec.id, this.events, { dirPrefix: workDirPrefix() });
+      Object.assign(e, { colour, spec });
+      this.engines[colour] = e;
+      e.start(spec.positionFile ? { 'plansza1.txt': positionFileText(this.board) } : {});
+      e.send('xboard');
+      e.send('protover 2');
+    }
+    const all = Object.values(this.engines);
+    const gone = await waitFeatures(all, this.events, this.featureTimeoutMs, (e) => bridge.featuresComplete(e.spec, e));
+    if (gone) return this.fault(gone.engine.colour, `exited at start-up (${exitText(gone)})`);
     if (this.closed) return this.finish('*', this.closed);
-    for (const c of bridge.setupCommands(this.tc)) this.engine.send(c);
+    for (const e of all) for (const c of bridge.setupCommands(this.tc)) e.send(c);
     this.started = true;
     this.turnStart = Date.now();
-    if (this.board.turn() === this.machine) {
-      for (const c of bridge.openingCommands(this.clock[this.machine], this.clock[this.human])) this.engine.send(c);
+    const opener = this.engines[this.board.turn()];
+    if (opener) {
+      for (const c of bridge.openingCommands(this.clock[opener.colour], this.clock[OTHER[opener.colour]])) opener.send(c);
     }
     this.notify(this.state());
   }
@@ -181,15 +203,15 @@ class Game {
       } else if (ev.type === 'user') {
         this.onUser(ev.message);
       } else if (ev.type === 'exit') {
-        this.fault(`crashed (${exitText(ev)})`);
+        this.fault(ev.engine.colour, `crashed (${exitText(ev)})`);
       } else {
-        this.onEngineLine(ev.text);
+        this.onEngineLine(ev.engine, ev.text);
       }
     }
   }
 
   flagFell(colour) {
-    const who = colour === this.human ? 'You' : this.spec.name;
+    const who = colour === this.human ? 'You' : this.specs[colour].name;
     this.clock[colour] = 0;
     this.finish(colour === 'w' ? '0-1' : '1-0', `${COLOUR_NAME[colour]}'s flag fell: ${who} ran out of time`);
   }
@@ -226,43 +248,51 @@ class Game {
     }
     this.afterMove(this.human, null);
     if (this.ending) return;
-    for (const c of bridge.clockCommands(this.clock[this.machine], this.clock[this.human])) this.engine.send(c);
-    this.engine.send(this.engine.moveCommand(played.from + played.to + (played.promotion || '')));
+    this.tellMove(this.machine, played);
     this.thinking = null;
     this.notify(this.state());
   }
 
-  onEngineLine(text) {
+  // The move just played goes to the engine of colour with both clocks.
+  tellMove(colour, played) {
+    const e = this.engines[colour];
+    for (const c of bridge.clockCommands(this.clock[colour], this.clock[OTHER[colour]])) e.send(c);
+    e.send(e.moveCommand(played.from + played.to + (played.promotion || '')));
+  }
+
+  onEngineLine(engine, text) {
+    const { colour, spec } = engine;
     const line = text.trim();
-    if (line.startsWith('feature ')) { this.engine.takeFeatures(line); return; }
-    const myTurn = this.board.turn() === this.machine;
+    if (line.startsWith('feature ')) { engine.takeFeatures(line); return; }
+    const myTurn = this.board.turn() === colour;
     if (/^move\s/.test(line)) {
-      if (!myTurn) return this.fault(`moved out of turn: ${line}`);
-      const m = bridge.readEngineMove(line, this.board, this.spec.loose);
-      if (!m) return this.fault(`sent an illegal or malformed move: ${line.slice(5)}`);
-      this.board.move(m);
+      if (!myTurn) return this.fault(colour, `moved out of turn: ${line}`);
+      const m = bridge.readEngineMove(line, this.board, spec.loose);
+      if (!m) return this.fault(colour, `sent an illegal or malformed move: ${line.slice(5)}`);
+      const played = this.board.move(m);
       const comment = bridge.moveComment(this.thinking, Date.now() - this.turnStart);
       if (comment) this.board.setComment(comment);
-      this.afterMove(this.machine, this.thinking);
+      this.afterMove(colour, this.thinking);
+      if (!this.ending && this.engines[OTHER[colour]]) this.tellMove(OTHER[colour], played);
       this.notify(this.state());
       return;
     }
-    if (/^Illegal move/i.test(line) && this.engine.lastMove && line.includes(this.engine.lastMove)) {
-      return this.fault(`refused the legal move ${this.engine.lastMove}`);
+    if (/^Illegal move/i.test(line) && engine.lastMove && line.includes(engine.lastMove)) {
+      return this.fault(colour, `refused the legal move ${engine.lastMove}`);
     }
     if (/^resign\b/.test(line) && myTurn) {
-      this.finish(this.machine === 'w' ? '0-1' : '1-0', `${COLOUR_NAME[this.machine]} resigns`);
+      this.finish(colour === 'w' ? '0-1' : '1-0', `${COLOUR_NAME[colour]} resigns`);
       return;
     }
     // Every ending by the rules is found before the engine is asked to move,
     // so a result line of the engine on move is false.
-    if (RESULT_LINE.test(line) && myTurn) return this.fault(`claimed a result the board does not show: ${line}`);
+    if (RESULT_LINE.test(line) && myTurn) return this.fault(colour, `claimed a result the board does not show: ${line}`);
     if (!myTurn) return;
-    const th = bridge.readThinking(this.spec.kind, line, this.board);
+    const th = bridge.readThinking(spec.kind, line, this.board);
     if (!th) return;
     this.thinking = th;
-    const white = this.whiteScore(th);
-    this.shownThinking = { type: 'thinking', ...th, scoreText: white && formatScore(white), elapsedMs: Date.now() - this.turnStart };
+    const white = this.whiteScore(th, colour);
+    this.shownThinking = { type: 'thinking', colour, ...th, scoreText: white && formatScore(white), elapsedMs: Date.now() - this.turnStart };
     this.notify(this.shownThinking);
   }
 
@@ -275,19 +305,20 @@ class Game {
     this.clock[colour] += this.tc.incMs;
     if (this.tc.moves && this.movesMade[colour] % this.tc.moves === 0) this.clock[colour] += this.tc.baseMs;
     this.turnStart = Date.now();
-    if (colour === this.machine) {
-      this.evals.push(evalPoint(this.board.history().length, this.whiteScore(thinking)));
+    if (this.engines[colour]) {
+      this.evals.push(evalPoint(this.board.history().length, this.whiteScore(thinking, colour)));
       this.thinking = null;
     }
     const end = ruleEnding(this.board);
     if (end) this.finish(end.result, end.reason);
   }
 
-  // The score of a thinking line from White's side, or null.
-  whiteScore(thinking) {
+  // The score of a thinking line of colour's engine from White's side, or
+  // null.
+  whiteScore(thinking, colour) {
     if (!thinking || thinking.score === null) return null;
     const s = readScore(thinking.score, thinking.depth);
-    return this.machine === 'w' ? s : turnScore(s);
+    return colour === 'w' ? s : turnScore(s);
   }
 
   // The person offers a draw: the engine takes it by its last score.
@@ -310,7 +341,7 @@ class Game {
     if (!this.takebackAllowed()) {
       return this.refuse(this.spec.takeback ? 'nothing to take back now' : this.spec.takebackReason);
     }
-    this.engine.send('remove');
+    this.engines[this.machine].send('remove');
     this.board.undo();
     this.board.undo();
     this.movesMade.w -= 1;
@@ -320,9 +351,9 @@ class Game {
     this.notify(this.state());
   }
 
-  // The engine broke the game: it loses, with the reason.
-  fault(what) {
-    this.finish(this.machine === 'w' ? '0-1' : '1-0', `${this.spec.name} ${what}`);
+  // Colour's engine broke the game: it loses, with the reason.
+  fault(colour, what) {
+    this.finish(colour === 'w' ? '0-1' : '1-0', `${this.specs[colour].name} ${what}`);
   }
 
   finish(result, reason) {
@@ -332,16 +363,17 @@ class Game {
     this.ending = { result, reason };
   }
 
-  async stopEngine() {
-    const e = this.engine;
-    if (!e || !e.proc) return;
-    e.send(`result ${this.ending.result} {${this.ending.reason}}`);
-    await e.stop(this.events);
-    e.removeDir();
+  async stopEngines() {
+    for (const e of Object.values(this.engines)) {
+      if (!e.proc) continue;
+      e.send(`result ${this.ending.result} {${this.ending.reason}}`);
+      await e.stop(this.events);
+      e.removeDir();
+    }
   }
 
   pgn() {
-    const names = { [this.human]: 'You', [this.machine]: this.spec.name };
+    const names = { w: this.human === 'w' ? 'You' : this.specs.w.name, b: this.human === 'b' ? 'You' : this.specs.b.name };
     const b = this.board;
     b.setHeader('Event', 'Game in the browser');
     b.setHeader('Site', os.hostname());

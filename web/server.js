@@ -109,6 +109,7 @@ function addressChecks(host, port, allowOrigins) {
 // field may be left out.
 const MESSAGES = new Map([
   ['new', { engine: 'string', colour: 'string', tc: 'string', fen: 'string?' }],
+  ['watch', { white: 'string', black: 'string', tc: 'string' }],
   ['join', { game: 'string' }],
   ['move', { move: 'string' }],
   ['resign', {}],
@@ -155,6 +156,19 @@ function gameSettings(message, catalogue) {
   return { spec, human, tc, board };
 }
 
+// A "watch" message turned into the settings of a game between two engines
+// from the initial position, or { error }.
+function watchSettings(message, catalogue) {
+  const specs = {};
+  for (const [colour, id] of [['w', message.white], ['b', message.black]]) {
+    specs[colour] = catalogue.find((e) => e.id === id);
+    if (!specs[colour]) return { error: `unknown engine: ${id.slice(0, 40)}` };
+  }
+  const tc = parseTimeControl(message.tc);
+  if (!tc) return { error: `bad time control: ${message.tc.slice(0, 40)} (minutes+seconds such as 3+2, or moves/minutes such as 40/5)` };
+  return { specs, tc, board: new Chess() };
+}
+
 function internalNote(err) {
   return `internal error (the server goes on): ${err && err.stack ? err.stack : err}`;
 }
@@ -194,7 +208,7 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
   app.get('/game/:id.pgn', (req, res) => {
     const entry = GAME_ID.test(req.params.id) && games.get(req.params.id);
     if (!entry) return res.status(404).type('text').send('no such game on this server\n');
-    res.type('application/x-chess-pgn').attachment(`${entry.game.spec.id}-${entry.id}.pgn`).send(entry.game.pgn());
+    res.type('application/x-chess-pgn').attachment(`${entry.game.label()}-${entry.id}.pgn`).send(entry.game.pgn());
   });
 
   const send = (ws, m) => {
@@ -234,7 +248,7 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
   // A new game on a page first ends the page's running one, so that one
   // cannot make the server busy for its own page.
   const startGame = async (page, message) => {
-    const settings = gameSettings(message, catalogue);
+    const settings = (message.type === 'watch' ? watchSettings : gameSettings)(message, catalogue);
     if (settings.error) return send(page.ws, { type: 'error', message: settings.error });
     const old = page.entry;
     if (old && running.has(old.game)) {
@@ -269,20 +283,21 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
   const onMessage = (page, data) => {
     const { message, error } = readMessage(data);
     if (error) return send(page.ws, { type: 'error', message: error });
-    if (message.type === 'new' || message.type === 'join') {
+    if (['new', 'watch', 'join'].includes(message.type)) {
       // Starts and joins are taken in turn, a few at most waiting, so that a
       // page flooding them cannot grow the queue without a bound.
       if (page.waiting >= MAX_WAITING_STARTS) {
         return send(page.ws, { type: 'error', message: 'busy: this page is already starting a game' });
       }
       page.waiting++;
-      page.queue = page.queue.then(() => (message.type === 'new' ? startGame : joinGame)(page, message))
+      page.queue = page.queue.then(() => (message.type === 'join' ? joinGame : startGame)(page, message))
         .catch(internal).finally(() => { page.waiting--; });
       return;
     }
     const game = page.entry && page.entry.game;
     if (!game) return send(page.ws, { type: 'error', message: 'no game: start one with New game' });
     if (message.type === 'pgn') return send(page.ws, { type: 'pgn', text: game.pgn() });
+    if (!game.human) return send(page.ws, { type: 'error', message: 'this game is between two engines: its pages only watch' });
     if (game.ending) return send(page.ws, { type: 'error', message: `the game is over (${game.ending.reason})` });
     if (!game.started) return send(page.ws, { type: 'error', message: 'the engine is still starting' });
     game.push(message);

@@ -59,11 +59,13 @@ async function main() {
   const reportPath = path.join(matchDir, 'report.html');
   check(run.status === 0, `the match ran clean (status ${run.status})${run.status ? `: ${run.stdout.slice(-800)}${run.stderr}` : ''}`);
   check(lines[lines.length - 1] === reportPath, `the last line names the report: ${lines[lines.length - 1]}`);
-  check(lines.some((l) => /^progress: 2\/2 games, braskovel .* - korvelan .*, \d+:\d\d elapsed, about 0:00 left$/.test(l)),
+  check(lines.some((l) => /^progress: 2\/2 games, .*braskovel.*korvelan.*, \d+:\d\d elapsed, about 0:00 left$/.test(l)),
     'a plain progress line after the last game');
   if (!fs.existsSync(reportPath)) return finish(work);
 
-  const expected = countFromPgn(fs.readFileSync(path.join(matchDir, 'match.pgn'), 'latin1'));
+  // The match's one PGN file, whatever the match script names it.
+  const pgn = fs.readdirSync(matchDir).find((f) => f.endsWith('.pgn'));
+  const expected = countFromPgn(fs.readFileSync(path.join(matchDir, pgn), 'latin1'));
   const browser = await launch({ defaultViewport: { width: 820, height: 1500 } });
   try {
     const page = await browser.newPage();

@@ -118,8 +118,10 @@ test('endings by kind, openings and links to the logs', () => {
     fs.copyFileSync(fixture('referee.pgn'), path.join(dir, 'm.pgn'));
     fs.writeFileSync(path.join(dir, 'm.log'), '5 #referee: game 1: a (white) vs b (black)\n6 >white: new\n9 #referee: game 2: b (white) vs a (black)\n');
     fs.writeFileSync(path.join(dir, 'xboard-debug.txt'), 'Version: xboard\nNew game (1): a-b (w)\n');
+    fs.writeFileSync(path.join(dir, 'traffic.log'), '3 #runner: game 2: b (white) vs a (black)\r\n4 #runner: game 1: a (white) vs b (black)\n');
     assert.deepStrictEqual(readMatch(path.join(dir, 'm.pgn')).logs, [
       { file: path.join(dir, 'm.log'), rounds: { 1: 1, 2: 3 } },
+      { file: path.join(dir, 'traffic.log'), rounds: { 1: 2, 2: 1 } },
       { file: path.join(dir, 'xboard-debug.txt'), rounds: { 1: 2 } },
     ]);
   });

@@ -75,8 +75,17 @@ function forgetAddressGame(text) {
 }
 
 function fillEngines() {
-  $('engine').replaceChildren(...engines.map((e) => new Option(e.name, e.id)));
+  for (const id of ['engine', 'white-engine', 'black-engine']) $(id).replaceChildren(...engines.map((e) => new Option(e.name, e.id)));
+  if (engines.length > 1) $('black-engine').value = engines[1].id;
   engineChanged();
+}
+
+// Play an engine, or watch two engines play: the menu shows the settings
+// of the mode chosen.
+const watching = () => $('mode').value === 'watch';
+function modeChanged() {
+  for (const el of document.querySelectorAll('.play-only')) el.hidden = watching();
+  for (const el of document.querySelectorAll('.watch-only')) el.hidden = !watching();
 }
 
 function selectedEngine() {
@@ -99,27 +108,38 @@ function showTakebackReason() {
   $('takeback-reason').textContent = reason ? `Take back: ${reason}` : '';
 }
 
-function startGame(settings) {
+// A page that joins a game between engines shows its engines in the menu.
+function showWatchMenu(s) {
+  $('mode').value = 'watch';
+  $('white-engine').value = s.engines.w;
+  $('black-engine').value = s.engines.b;
+  modeChanged();
+}
+
+function startGame(message) {
   say('');
   $('result').textContent = '';
-  send({ type: 'new', ...settings });
+  send(message);
 }
 
 function newGame() {
   const tcChoice = $('time-control').value;
-  startGame({
-    engine: $('engine').value,
-    colour: $('colour').value,
-    tc: tcChoice === 'custom' ? $('custom-tc').value : tcChoice,
-    fen: $('fen').disabled ? '' : $('fen').value,
+  const tc = tcChoice === 'custom' ? $('custom-tc').value : tcChoice;
+  if (watching()) return startGame({ type: 'watch', white: $('white-engine').value, black: $('black-engine').value, tc });
+  return startGame({
+    type: 'new', engine: $('engine').value, colour: $('colour').value, tc, fen: $('fen').disabled ? '' : $('fen').value,
   });
 }
 
-// The same engine, time control and start position, colours swapped.
+// The same engines, time control and start position, colours swapped.
 function rematch() {
+  if (!state.human) {
+    [$('white-engine').value, $('black-engine').value] = [state.engines.b, state.engines.w];
+    return startGame({ type: 'watch', white: state.engines.b, black: state.engines.w, tc: state.tc });
+  }
   const colour = state.human === 'w' ? 'black' : 'white';
   $('colour').value = colour;
-  startGame({ engine: state.engine, colour, tc: state.tc, fen: state.startFen === DEFAULT_POSITION ? '' : state.startFen });
+  return startGame({ type: 'new', engine: state.engine, colour, tc: state.tc, fen: state.startFen === DEFAULT_POSITION ? '' : state.startFen });
 }
 
 // An in-page question: runs action when the person says yes.
@@ -149,6 +169,7 @@ function showState(s) {
   stateAt = Date.now();
   game = replay(s);
   if (moved) view = null;
+  if (fresh && !s.human) showWatchMenu(s);
   if (!fresh && previous && s.moves.length > previous.moves.length) playSound(soundOf(game, s));
   turnBoard();
   showMoves(s);
@@ -156,9 +177,10 @@ function showState(s) {
   showPosition(!fresh);
   $('result').textContent = s.result ? `${s.result}  ${s.reason}` : '';
   $('takeback').disabled = !s.takeback;
-  $('resign').disabled = !s.running;
-  $('draw').disabled = !s.running;
-  $('abort').disabled = !s.running || s.moves.length >= 2;
+  const playing = Boolean(s.running && s.human);
+  $('resign').disabled = !playing;
+  $('draw').disabled = !playing;
+  $('abort').disabled = !playing || s.moves.length >= 2;
   $('rematch').disabled = !s.result;
   $('pgn').disabled = false;
   $('copy-pgn').disabled = false;
@@ -184,7 +206,7 @@ function showPosition(animated) {
   setInput(null);
   const s = state;
   board.setPosition(fen, animated).then(() => {
-    if (state === s && view === null && s.running === s.human) setInput(s.human === 'w' ? COLOR.white : COLOR.black);
+    if (state === s && view === null && s.human && s.running === s.human) setInput(s.human === 'w' ? COLOR.white : COLOR.black);
   });
   for (const span of $('moves').querySelectorAll('[data-ply]')) span.classList.toggle('shown', Number(span.dataset.ply) === ply);
   showCaptured(probe);
@@ -201,7 +223,7 @@ function kingSquare(chess, colour) {
 // at a time.
 let turning = Promise.resolve();
 function turnBoard() {
-  const bottom = (!state || state.human === 'w') !== flipped ? 'w' : 'b';
+  const bottom = (!state || state.human !== 'b') !== flipped ? 'w' : 'b';
   $('board').before($(bottom === 'w' ? 'clock-black' : 'clock-white'));
   $('board').after($(bottom === 'w' ? 'clock-white' : 'clock-black'));
   turning = turning.then(() => {
@@ -281,15 +303,25 @@ function showClocks() {
   for (const c of ['w', 'b']) {
     const el = $(c === 'w' ? 'clock-white' : 'clock-black');
     const ms = state.clocks[c] - (state.running === c ? Date.now() - stateAt : 0);
-    el.querySelector('.name').textContent = `${c === 'w' ? 'White' : 'Black'} (${c === state.human ? 'you' : state.engine})`;
+    el.querySelector('.name').textContent = `${c === 'w' ? 'White' : 'Black'} (${state.players[c]})`;
     el.querySelector('.time').textContent = formatClock(ms);
     el.classList.toggle('running', state.running === c);
     el.classList.toggle('low', ms < 10000);
   }
 }
 
+// The engine's thinking; in a game between engines, each one's last, by
+// colour.
+let thoughts = {};
 function showThinking(t) {
-  if (!t) { $('thinking').textContent = ''; return; }
+  if (!t) thoughts = {};
+  else thoughts[t.colour] = thinkingText(t);
+  const watched = state && !state.human;
+  $('thinking').textContent = ['w', 'b'].filter((c) => thoughts[c])
+    .map((c) => (watched ? `${c === 'w' ? 'White' : 'Black'} (${state.players[c]}):\n${thoughts[c]}` : thoughts[c])).join('\n');
+}
+
+function thinkingText(t) {
   const score = t.scoreText || '—';
   const lines = [];
   if (t.count !== undefined) {
@@ -299,7 +331,7 @@ function showThinking(t) {
     lines.push(`depth ${t.depth}   score ${score}   time ${time} s   nodes ${t.nodes}`);
     lines.push(`PV: ${t.pv.join(' ')}`);
   }
-  $('thinking').textContent = lines.join('\n');
+  return lines.join('\n');
 }
 
 // One point per engine move: its score in pawns from White's side, held by
@@ -397,6 +429,7 @@ function soundOf(g, s) {
   return last.captured ? 'capture' : 'move';
 }
 
+// The switch's data-played tells scripts the kind of the last sound.
 function playSound(kind) {
   $('sound').dataset.played = kind;
   if (!soundOn) return;
@@ -444,6 +477,7 @@ function download(text) {
 }
 
 $('engine').addEventListener('change', engineChanged);
+$('mode').addEventListener('change', modeChanged);
 $('time-control').addEventListener('change', () => { $('custom-tc').hidden = $('time-control').value !== 'custom'; });
 $('new-game').addEventListener('click', () => (running()
   ? confirmFirst('End the running game and start a new one?', newGame) : newGame()));
@@ -459,6 +493,11 @@ $('flip').addEventListener('click', () => { flipped = !flipped; turnBoard(); });
 $('sound').addEventListener('click', () => { soundOn = !soundOn; localStorage.setItem('sound', soundOn ? 'on' : 'off'); showSoundSwitch(); });
 $('moves').addEventListener('click', (ev) => { const ply = ev.target.dataset.ply; if (ply) step(Number(ply)); });
 document.addEventListener('keydown', onKey);
+// Leaving the page with a game of yours running asks first (a reload or the
+// address in another tab finds the game again within the grace period).
+window.addEventListener('beforeunload', (ev) => {
+  if (running() && state.human) ev.preventDefault();
+});
 new ResizeObserver(() => { if (graph) graph.setSize({ width: graphWidth(), height: 170 }); }).observe($('eval-graph'));
 showSoundSwitch();
 setInterval(showClocks, 100);

@@ -33,6 +33,9 @@ async function openPage({ width = 1150 } = {}) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (['error', 'warn'].includes(m.type())) errors.push(`console: ${m.text()}`); });
+  // Leaving a running game asks first: the tests say yes, and count the questions.
+  page.leaveQuestions = 0;
+  page.on('dialog', (d) => { if (d.type() === 'beforeunload') page.leaveQuestions++; d.accept(); });
   page.errors = errors;
   await page.goto(server.url);
   await page.waitForSelector('#engine option');
@@ -78,7 +81,7 @@ async function drag(page, uci, colour) {
 }
 
 const waitPlies = (page, n, timeout = 60000) =>
-  page.waitForFunction((k) => Number(document.getElementById('moves').dataset.plies || 0) >= k, { timeout }, n);
+  page.waitForFunction((k) => Number(document.getElementById('moves').dataset.plies || 0) >= k, { timeout, polling: 100 }, n);
 // A screenshot once the board's move animation is over.
 async function screenshot(page, name) {
   await new Promise((r) => setTimeout(r, 400));
@@ -178,6 +181,8 @@ test('a game from a near-mate ends with the result, and its PGN reads back', asy
     // The mated king is marked.
     assert.deepStrictEqual(await boardData(page), { fen: board.fen(), lastMove: 'h1h8', check: 'a8', ply: '1', input: '' });
     assert.ok(await page.$('#board .marker-mated'));
+    // The game's end sounded (the last sound's kind is on the switch).
+    assert.strictEqual(await page.$eval('#sound', (el) => el.dataset.played), 'end');
     // A rematch: the same position, the person now White.
     await page.click('#rematch');
     await page.waitForSelector('#board[data-input="w"]');
@@ -232,6 +237,10 @@ test('the board shows the last move and a check; arrow keys and clicks step thro
   await page.click('#copy-fen');
   await page.waitForFunction(() => document.getElementById('message').textContent === 'FEN copied');
   assert.strictEqual(await page.evaluate(() => navigator.clipboard.readText()), fens[2]);
+  // Leaving asks first; the game is still there after the reload.
+  await page.reload();
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.strictEqual(page.leaveQuestions, 1);
   // A draw offer this early is declined, and it is too late to abort.
   await page.click('#draw');
   await page.waitForFunction(() => document.getElementById('message').textContent === 'braskovel declines the draw: not before move 31');
@@ -316,4 +325,41 @@ test('a closed page\'s game ends after the grace period, and its PGN is still se
   const pgn = await (await fetch(`${server.url}game/${id}.pgn`)).text();
   assert.match(pgn, /\[Result "\*"\]/);
   assert.match(pgn, /\[Termination "the page went away"\]/);
+});
+
+test('watching two engines: both thinking, no move input, and a second page on the address sees the same game', async () => {
+  const page = await openPage();
+  await page.select('#mode', 'watch');
+  assert.deepStrictEqual(await page.$$eval('#engine, #white-engine', (els) => els.map((el) => el.closest('label').hidden)), [true, false]);
+  await page.select('#white-engine', 'korvelan');
+  await page.select('#black-engine', 'braskovel');
+  await page.select('#time-control', '1+0');
+  await page.click('#new-game');
+  // Past the book, both engines think.
+  await page.waitForFunction(() => /White \(korvelan\):[^]*Black \(braskovel\):/.test(document.getElementById('thinking').textContent),
+    { timeout: 60000 });
+  assert.match(await text(page, 'clock-black'), /^Black \(braskovel\)/);
+  const watcher = await openPage();
+  await watcher.goto(page.url());
+  await watcher.waitForSelector('#moves .move');
+  const plies = Number(await page.$eval('#moves', (el) => el.dataset.plies));
+  await waitPlies(watcher, plies + 1);
+  await waitPlies(page, plies + 1);
+  for (const p of [page, watcher]) {
+    assert.deepStrictEqual(await p.$$eval('#takeback, #draw, #abort, #resign', (els) => els.map((el) => el.disabled)), [true, true, true, true]);
+    assert.strictEqual((await boardData(p)).input, '');
+  }
+  // A page in the background draws no frames: each is brought to the front
+  // for its screenshot and clicks.
+  await watcher.bringToFront();
+  await screenshot(watcher, 'watch');
+  // A new game on the first page ends the engines' game, which the watcher sees.
+  await page.bringToFront();
+  await page.select('#mode', 'play');
+  await page.click('#new-game');
+  await answer(page, true);
+  await watcher.bringToFront();
+  await watcher.waitForFunction(() => document.getElementById('result').textContent === '*  a new game was started on its page');
+  assert.deepStrictEqual([...page.errors, ...watcher.errors], []);
+  await Promise.all([page.close(), watcher.close()]);
 });
