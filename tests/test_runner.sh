@@ -76,7 +76,7 @@ const p = s.pairings[0];
 check(p.games === 8 && p.wins + p.draws + p.losses === 8 && p.penta.reduce((x, y) => x + y) === 4, 'pairing tallies');
 check(s.latencyMs.count > 0 && s.latencyMs.median !== null, 'latency recorded');
 // A (the thinking stand-in) is White in game 1: score/depth and time.
-check(/^[+-]\d+\.\d\d\/\d+ \d+\.\d\d$/.test(byId.get(1).moves[0].comments[0] || ''), 'score/depth/time comment');
+check(/^([+-]\d+\.\d\d|0\.00)\/\d+ \d+\.\d\d$/.test(byId.get(1).moves[0].comments[0] || ''), 'score/depth/time comment');
 check(pgn.every((g) => g.tags.TimeControl === '20+0.2' && g.tags.Termination), 'TimeControl and Termination tags');
 JS
 # "easy" went to both engines in every game; --ponder would send "hard".

@@ -17,6 +17,8 @@ DEPS+=(clang libclang-rt-14-dev)
 # The browser tests of the match report and of the web page run Debian's
 # Chromium.
 DEPS+=(chromium)
+# stockfish is the UCI peer of the match runner's games.
+DEPS+=(stockfish)
 # The Slurm test runs a single-node cluster of Debian's Slurm on this
 # machine, its daemons authenticated by munge.
 DEPS+=(slurm-wlm munge)

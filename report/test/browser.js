@@ -50,8 +50,8 @@ function countFromPgn(text) {
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'report-browser-'));
   const matchDir = path.join(work, 'match');
-  const run = spawnSync('bash', [path.join(sourceDir, 'tools/match.sh'), 'braskovel', 'korvelan', '2', '40/20'], {
-    env: { ...process.env, BUILD_DIR: buildDir, MATCH_DIR: matchDir, REFEREE_OPTS: '--max-plies 30', TMPDIR: work },
+  const run = spawnSync('bash', [path.join(sourceDir, 'tools/match.sh'), 'braskovel', 'korvelan', '2', '40/20', '--max-plies', '30'], {
+    env: { ...process.env, BUILD_DIR: buildDir, MATCH_DIR: matchDir, TMPDIR: work },
     encoding: 'utf8',
     timeout: 240000,
   });
