@@ -3,7 +3,7 @@
 # Playing in the browser needs only the compiler, CMake, make and Node.js
 # (PLAY_DEPS); the tests and the matches need the rest as well (DEPS).
 PLAY_DEPS=(cmake g++ make)
-# The web server and the referee are Node.js programs; Debian's node and
+# The web server and the match runner are Node.js programs; Debian's node and
 # npm only where the machine has no node of its own (a second nodejs package
 # would clash).
 command -v node >/dev/null 2>&1 || PLAY_DEPS+=(nodejs npm)
