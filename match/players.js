@@ -79,6 +79,16 @@ class Player {
     }
   }
 
+  // A move asked for now: when it was asked, and a reader of this
+  // engine's next line that fails the game as a hang once the engine's own
+  // time `own` and the margin have passed without an answer (`what`).
+  moveWait(own, what, ctx) {
+    const sentAt = Date.now();
+    const deadline = sentAt + own + this.options.margin * 1000;
+    const timeout = () => new GameFailure(this, 'hang', `no ${what} within its ${(own / 1000).toFixed(2)}s and a ${this.options.margin}s margin`);
+    return { sentAt, next: () => this.nextLine(deadline, timeout, (x) => ctx.aside(x)) };
+  }
+
   async stop() {
     await this.engine.stop(this.events);
   }
@@ -139,12 +149,10 @@ class XboardPlayer extends Player {
   async think(ctx) {
     const { board, own } = ctx;
     this.sendTurn(ctx);
-    const sentAt = Date.now();
+    const { sentAt, next } = this.moveWait(own, 'move', ctx);
     let info = null;
-    const deadline = sentAt + own + this.options.margin * 1000;
-    const timeout = () => new GameFailure(this, 'hang', `no move within its ${(own / 1000).toFixed(2)}s and a ${this.options.margin}s margin`);
     for (;;) {
-      const ev = await this.nextLine(deadline, timeout, (x) => ctx.aside(x));
+      const ev = await next();
       const text = ev.text;
       const claim = RESULT_LINE.exec(text.trim());
       if (claim) {
@@ -253,12 +261,10 @@ class UciPlayer extends Player {
     let go = `go wtime ${Math.round(wtime)} btime ${Math.round(btime)} winc ${winc} binc ${binc}`;
     if (tc.moves) go += ` movestogo ${tc.moves - (ctx.ownMoves % tc.moves)}`;
     e.send(go);
-    const sentAt = Date.now();
+    const { sentAt, next } = this.moveWait(own, 'bestmove', ctx);
     let info = null;
-    const deadline = sentAt + own + this.options.margin * 1000;
-    const timeout = () => new GameFailure(this, 'hang', `no bestmove within its ${(own / 1000).toFixed(2)}s and a ${this.options.margin}s margin`);
     for (;;) {
-      const ev = await this.nextLine(deadline, timeout, (x) => ctx.aside(x));
+      const ev = await next();
       const text = ev.text.trim();
       if (text.startsWith('info ')) { info = uciInfo(text) || info; continue; }
       const best = /^bestmove\s+(\S+)/.exec(text);
