@@ -28,7 +28,8 @@ const USAGE = `usage: match.sh [options]            (the runner)
                             working directory
         name=NAME           name in the PGN and the tables; korvelan or
                             braskovel without cmd= mean the built engines
-                            (BUILD_DIR, default build/) with their data files
+                            (BUILD_DIR, default build/) with their data files,
+                            as does cmd= naming one of those programs
         proto=xboard|uci    protocol (default xboard)
         dir=DIR             working directory (default: a fresh one a game)
         tc=TC               time control: MOVES/SECONDS (40/60), SECONDS+INC
@@ -57,6 +58,11 @@ const USAGE = `usage: match.sh [options]            (the runner)
   --seed N                seed of every random choice (default: from the clock)
   --margin S              a move later than the clock plus S seconds is a
                           hang (default 5)
+  --grace S               after a mate or stalemate, the time the side on
+                          move has to print a result line; a move in it is a
+                          fault (default 1)
+  --log-limit MIB         engine traffic logged per game; the rest of a
+                          game's traffic is dropped with a note (default 16)
   --out DIR               write games.pgn, summary.json, report.html and the
                           traffic log traffic.log there
   --resume DIR            continue the interrupted run whose output is DIR
@@ -80,6 +86,8 @@ const OPTIONS = {
   ponder: { type: 'boolean' },
   seed: { type: 'string' },
   margin: { type: 'string' },
+  grace: { type: 'string' },
+  'log-limit': { type: 'string' },
   out: { type: 'string' },
   resume: { type: 'string' },
   shard: { type: 'string' },
@@ -150,8 +158,12 @@ function engineSpec(words, each, build, envPath) {
   const spec = { name: kv.name, proto: kv.proto || 'xboard', dir: kv.dir, options: {}, files: [], loose: true };
   for (const [k, v] of Object.entries(kv)) if (k.startsWith('option.')) spec.options[k.slice(7)] = v;
   if (!['xboard', 'uci'].includes(spec.proto)) throw new UsageError(`--engine: proto must be xboard or uci, not "${spec.proto}"`);
-  if (!kv.cmd && BUILT.has(kv.name)) {
-    spec.cmd = path.join(build, kv.name);
+  // The built engine by its name alone, or by its program's path under
+  // another name (an engine playing itself).
+  const built = !kv.cmd ? BUILT.has(kv.name) && kv.name
+    : [...BUILT].find((b) => path.resolve(kv.cmd.trim()) === path.join(build, b));
+  if (built) {
+    spec.cmd = path.join(build, built);
     spec.files = BUILT_FILES.map((f) => path.join(ROOT, 'data', f));
     spec.builtin = true;
     spec.loose = false;
@@ -235,6 +247,8 @@ function parseCommandLine(argv, env = process.env, cores = require('os').availab
     concurrency: o.concurrency === undefined ? defaultConcurrency : number(o.concurrency, '--concurrency', { min: 1 }),
     maxPlies: o['max-plies'] === undefined ? 400 : number(o['max-plies'], '--max-plies', { min: 1 }),
     margin: o.margin === undefined ? 5 : number(o.margin, '--margin', { min: 0, real: true }),
+    grace: o.grace === undefined ? 1 : number(o.grace, '--grace', { min: 0, max: 60, real: true }),
+    logLimitMiB: o['log-limit'] === undefined ? 16 : number(o['log-limit'], '--log-limit', { min: 0, real: true }),
     ponder: Boolean(o.ponder),
     quiet: Boolean(o.quiet),
     seed: o.seed === undefined ? Date.now() % 1000000007 : number(o.seed, '--seed', { min: 0, max: 2 ** 32 - 1 }),

@@ -7,6 +7,7 @@ const { Engine, Events } = require('./engine');
 const { ruleEnding } = require('./rules');
 const { positionFileText } = require('./position');
 const { XboardPlayer, UciPlayer, GameFailure } = require('./players');
+const { formatScore } = require('./score');
 
 // The event queue with the time each event came in, so that an engine is
 // charged for its own time only and the runner's delay can be measured.
@@ -51,19 +52,22 @@ function makePlayer(spec, label, events, options, log, dirPrefix) {
   return player;
 }
 
-// The comment after a move: "+0.25/8 1.3" (score in pawns from the mover's
-// view, depth, seconds), or the seconds alone.
+// The comment after a move: "+0.25/8 1.30" or "#3/12 0.40" (score from the
+// mover's view, depth, seconds), or the seconds alone.
 function moveComment(info, usedMs) {
   const secs = (usedMs / 1000).toFixed(2);
-  if (!info) return secs;
-  const score = info.mate != null ? `${info.mate > 0 ? '+' : '-'}M${Math.abs(info.mate)}` : `${info.score >= 0 ? '+' : ''}${(info.score / 100).toFixed(2)}`;
-  return `${score}/${info.depth} ${secs}`;
+  return info ? `${formatScore(info.score)}/${info.depth} ${secs}` : secs;
 }
 
+// A mate as centipawns, beyond every adjudication bound.
+const MATE_CP = 100000;
+const centipawns = (s) => (s.mate ? s.mate * MATE_CP : s.centis);
+
 // Plays one game.  job: {id, white, black (engine specs), opening (or
-// null)}; settings: {maxPlies, margin, ponder, resign, draw}; log(label,
-// dir, text) takes the traffic.  Returns {result, reason, termination,
-// failure, sans, comments, startFen, latencies, plies}.
+// null)}; settings: {maxPlies, margin, grace (s), ponder, resign, draw};
+// log(label, dir, text) takes the traffic.  Returns {result, reason,
+// termination, failure, sans, comments, startFen, latencies, plies,
+// peakKiB (White's and Black's peak resident memory)}.
 async function playGame(job, settings, log, abort) {
   const events = new StampedEvents();
   const options = { margin: settings.margin, ponder: settings.ponder, featureTimeoutMs: 2000, sigint: true };
@@ -91,16 +95,17 @@ async function playGame(job, settings, log, abort) {
     }
     let lastMove = null;
     let receivedAt = null;
+    // What the side on move is told and judged by.
+    const turn = (mover) => ({
+      board, own: clock.get(mover), other: clock.get(other(mover)), tc: tcOf(mover), otherTc: tcOf(other(mover)),
+      ownMoves: made.get(mover), lastMove, moves,
+      aside: (ev) => ev.engine.player.sideLine(ev.text),
+    });
     while (!ending) {
       if (abort.aborted) throw new GameFailure(white, 'aborted', 'the runner was stopped');
       const mover = board.turn() === 'w' ? white : black;
       const left = clock.get(mover);
-      const ctx = {
-        board, own: left, other: clock.get(other(mover)), tc: tcOf(mover), otherTc: tcOf(other(mover)),
-        ownMoves: made.get(mover), lastMove, moves,
-        aside: (ev) => ev.engine.player.sideLine(ev.text),
-      };
-      const reply = await mover.think(ctx);
+      const reply = await mover.think(turn(mover));
       if (receivedAt !== null) latencies.push(reply.sentAt - receivedAt);
       if (reply.claim) { ending = { result: reply.claim, reason: `${mover.name} claims ${reply.text}`.trim() }; break; }
       if (reply.resign) { ending = { result: mover === white ? '0-1' : '1-0', reason: `${mover.name} resigns` }; break; }
@@ -118,11 +123,13 @@ async function playGame(job, settings, log, abort) {
       const tc = tcOf(mover);
       clock.set(mover, left - used + tc.incMs + (tc.moves && n % tc.moves === 0 ? tc.baseMs : 0));
       comments.push(moveComment(reply.info, used));
-      scores.push(reply.info ? reply.info.score * (mover === white ? 1 : -1) : null);
+      scores.push(reply.info ? centipawns(reply.info.score) * (mover === white ? 1 : -1) : null);
+      mover.engine.sampleMemory();
       lastMove = played.from + played.to + (played.promotion || '');
       moves.push(lastMove);
       ending = ruleEnding(board) || adjudicate(scores, board, settings)
         || (moves.length >= settings.maxPlies ? { result: '1/2-1/2', reason: `adjudicated: draw after ${settings.maxPlies} plies` } : null);
+      if (board.isCheckmate() || board.isStalemate()) await other(mover).afterEnd(turn(other(mover)), settings.grace * 1000);
     }
   } catch (err) {
     if (!(err instanceof GameFailure)) throw err;
@@ -130,6 +137,7 @@ async function playGame(job, settings, log, abort) {
     ending = { result: err.player === white ? '0-1' : '1-0', reason: err.message };
     if (err.kind === 'aborted') ending.result = '*';
   }
+  for (const p of [white, black]) p.engine.sampleMemory();
   for (const p of [white, black]) if (p.engine.proc && !p.engine.exited) p.tell(ending.result, ending.reason);
   // One at a time: the game's event queue takes one waiter.
   for (const p of [white, black]) if (p.engine.proc) await p.stop();
@@ -143,6 +151,7 @@ async function playGame(job, settings, log, abort) {
     result: ending.result, reason: ending.reason, termination,
     failure: failure ? { engine: failure.player.name, kind: failure.kind, stderr: failure.player.engine.stderr || '' } : null,
     sans: board.history(), comments, startFen, latencies, plies: moves.length,
+    peakKiB: [white.engine.peakKiB, black.engine.peakKiB],
   };
 }
 

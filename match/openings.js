@@ -23,6 +23,22 @@ function epdFen(fields, ops) {
   return [...fields.slice(0, 4), op('hmvc') || '0', op('fmvn') || '1'].join(' ');
 }
 
+// The moves of a c0 comment ("e2e4 e7e5 ...", as the shipped suite has
+// them) when they lead from the start to the line's position, else null:
+// engines without "setboard" are given the opening as these moves.
+function movesFromStart(fen, c0) {
+  if (!c0) return null;
+  const board = new Chess();
+  const moves = c0[1].trim().split(/\s+/).filter(Boolean);
+  try {
+    for (const m of moves) board.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
+  } catch (e) {
+    return null;
+  }
+  const position = (f) => f.split(' ').slice(0, 4).join(' ');
+  return position(board.fen()) === position(fen) ? moves : null;
+}
+
 function readEpd(text, file) {
   const out = [];
   text.split(/\r?\n/).forEach((raw, i) => {
@@ -35,7 +51,8 @@ function readEpd(text, file) {
     const v = validateFen(fen);
     if (!v.ok) throw new OpeningError(`${file}:${i + 1}: not a valid position (${v.error}): ${line.slice(0, 60)}`);
     const id = /\bid\s+"([^"]*)"/.exec(ops);
-    out.push({ fen, startFen: fen, moves: [], name: id ? id[1] : '', line: i + 1 });
+    const moves = movesFromStart(fen, /\bc0\s+"([^"]*)"/.exec(ops));
+    out.push({ fen, startFen: moves ? START_FEN : fen, moves: moves || [], name: id ? id[1] : '', line: i + 1 });
   });
   return out;
 }

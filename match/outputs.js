@@ -81,8 +81,11 @@ function buildSummary(base, games, latencies) {
   const sorted = games.slice().sort((x, y) => x.id - y.id);
   const t = tallies(sorted, base.settings.engines.map((e) => e.name), base.pairList);
   const sprt = base.settings.sprt ? { ...base.settings.sprt, ...sprtState(base.settings.sprt, t.pairings[0].penta) } : null;
+  // The peak resident memory of each engine over its games.
+  const peak = (i) => sorted.reduce((m, g) => Math.max(m, (g.white === i && g.peakKiB?.[0]) || 0, (g.black === i && g.peakKiB?.[1]) || 0), 0);
+  const engines = t.engines.map((e, i) => ({ ...e, peakKiB: peak(i) }));
   return {
-    ...base, games: sorted, pairings: t.pairings, engines: t.engines, sprt,
+    ...base, games: sorted, pairings: t.pairings, engines, sprt,
     timeLosses: sorted.filter((g) => g.termination === 'time forfeit').length,
     failures: sorted.filter((g) => g.failure).length,
     latencyMs: percentiles(latencies),

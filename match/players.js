@@ -1,11 +1,13 @@
 // The two protocols on top of the engine driver: an xboard player and a UCI
 // player with one interface for the game: setup(opening) before the game,
 // think(clocks, moves) for a move, tell(result) and stop() after it.  Each
-// turns what its engine says into {move, score, depth} or a GameFailure.
+// turns what its engine says into {move, score, depth} (the score as the
+// score reader has it) or a GameFailure.
 'use strict';
 const { Chess } = require('chess.js');
-const { waitFeatures, levelCommand } = require('./engine');
+const { waitFeatures, levelCommand, LINE_LIMIT } = require('./engine');
 const { START_FEN } = require('./openings');
+const { readScore, uciScore } = require('./score');
 
 class GameFailure extends Error {
   constructor(player, kind, detail) {
@@ -15,12 +17,12 @@ class GameFailure extends Error {
   }
 }
 
+const lineTooLong = (player) => new GameFailure(player, 'protocol fault', `a line longer than ${LINE_LIMIT} bytes`);
+
 const RESULT_LINE = /^(1-0|0-1|1\/2-1\/2)(\s+\{.*\})?\s*$/;
 const MOVE_TEXT = /^([a-h][1-8])([a-h][1-8])([qrbn])?$/;
 // xboard thinking lines: depth, score (centipawns), time, nodes.
 const XB_THINKING = /^\s*(\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)/;
-// A mate score of UCI as centipawns, beyond every adjudication bound.
-const MATE_CP = 100000;
 
 // Whether a result claimed by an engine matches the board.
 function claimHolds(board, result) {
@@ -61,17 +63,30 @@ class Player {
   }
 
   // The next line of this engine, within the deadline; other engines'
-  // lines go to `aside`.  Throws on an exit or when the deadline passes.
+  // lines go to `aside`.  Throws on an exit, a cut line, and when the
+  // deadline passes the failure onTimeout() makes (null without it).
   async nextLine(deadline, onTimeout, aside) {
     for (;;) {
       const ev = await this.events.next(deadline - Date.now());
+      if (!ev && !onTimeout) return null;
       if (!ev) throw onTimeout();
       if (ev.type === 'exit') {
         throw new GameFailure(ev.engine.player, 'crashed', `exit code ${ev.code}, signal ${ev.signal}`);
       }
+      if (ev.cut) throw lineTooLong(ev.engine.player);
       if (ev.engine !== this.engine) { aside(ev); continue; }
       return ev;
     }
+  }
+
+  // A move asked for now: when it was asked, and a reader of this
+  // engine's next line that fails the game as a hang once the engine's own
+  // time `own` and the margin have passed without an answer (`what`).
+  moveWait(own, what, ctx) {
+    const sentAt = Date.now();
+    const deadline = sentAt + own + this.options.margin * 1000;
+    const timeout = () => new GameFailure(this, 'hang', `no ${what} within its ${(own / 1000).toFixed(2)}s and a ${this.options.margin}s margin`);
+    return { sentAt, next: () => this.nextLine(deadline, timeout, (x) => ctx.aside(x)) };
   }
 
   async stop() {
@@ -88,6 +103,7 @@ class XboardPlayer extends Player {
     const enough = () => this.spec.builtin && 'reuse' in e.features;
     const gone = await waitFeatures([e], this.events, this.options.featureTimeoutMs, enough);
     if (gone) throw new GameFailure(gone.engine.player, 'exited at start-up', `code ${gone.code}, signal ${gone.signal}`);
+    if (e.cutLines) throw lineTooLong(this);
     if (e.features.memory === '1') e.send('memory 64');
     e.send('new');
     e.send('random');
@@ -110,8 +126,9 @@ class XboardPlayer extends Player {
     this.started = false;
   }
 
-  // Sends the opponent's last move (if any) and waits for this engine's.
-  async think(ctx) {
+  // Sends the clocks and the opponent's last move (if any), and "go" at
+  // this engine's first turn, as xboard does.
+  sendTurn(ctx) {
     const e = this.engine;
     const { board, own, other, lastMove } = ctx;
     const colours = e.features.colors !== '0';
@@ -126,12 +143,16 @@ class XboardPlayer extends Player {
       e.send('go');
       this.started = true;
     }
-    const sentAt = Date.now();
+  }
+
+  // Sends the opponent's last move (if any) and waits for this engine's.
+  async think(ctx) {
+    const { board, own } = ctx;
+    this.sendTurn(ctx);
+    const { sentAt, next } = this.moveWait(own, 'move', ctx);
     let info = null;
-    const deadline = sentAt + own + this.options.margin * 1000;
-    const timeout = () => new GameFailure(this, 'hang', `no move within its ${(own / 1000).toFixed(2)}s and a ${this.options.margin}s margin`);
     for (;;) {
-      const ev = await this.nextLine(deadline, timeout, (x) => ctx.aside(x));
+      const ev = await next();
       const text = ev.text;
       const claim = RESULT_LINE.exec(text.trim());
       if (claim) {
@@ -150,6 +171,25 @@ class XboardPlayer extends Player {
     }
   }
 
+  // After a mate or stalemate by the opponent: this engine gets the last
+  // move and may answer with a result line (which must hold) within
+  // graceMs, but must not move.
+  async afterEnd(ctx, graceMs) {
+    this.sendTurn(ctx);
+    const end = Date.now() + graceMs;
+    for (;;) {
+      const ev = await this.nextLine(end, null, (x) => ctx.aside(x));
+      if (!ev) return;
+      const claim = RESULT_LINE.exec(ev.text.trim());
+      if (claim) {
+        if (!claimHolds(ctx.board, claim[1])) throw new GameFailure(this, 'false result claim', ev.text);
+        return;
+      }
+      if (/^move\s/.test(ev.text)) throw new GameFailure(this, 'moved after the game ended', ev.text);
+      this.sideLine(ev.text);
+    }
+  }
+
   // A line that is not a move: features, a rejected move, thinking.
   sideLine(text) {
     const e = this.engine;
@@ -161,7 +201,7 @@ class XboardPlayer extends Player {
     }
     if (/^move\s/.test(text)) throw new GameFailure(this, 'moved out of turn', text);
     const t = XB_THINKING.exec(text);
-    return t ? { depth: Number(t[1]), score: Number(t[2]) } : null;
+    return t ? { depth: Number(t[1]), score: readScore(Number(t[2]), Number(t[1])) } : null;
   }
 
   tell(result, reason) {
@@ -169,14 +209,12 @@ class XboardPlayer extends Player {
   }
 }
 
-// score cp N / score mate M of a UCI info line, as centipawns.
+// The depth and score (score cp N or score mate M) of a UCI info line.
 function uciInfo(text) {
   const depth = /\bdepth (\d+)/.exec(text);
-  const cp = /\bscore cp (-?\d+)/.exec(text);
-  const mate = /\bscore mate (-?\d+)/.exec(text);
-  if (!depth || (!cp && !mate)) return null;
-  const score = cp ? Number(cp[1]) : Math.sign(Number(mate[1]) || -1) * (MATE_CP - Math.abs(Number(mate[1])));
-  return { depth: Number(depth[1]), score, mate: mate ? Number(mate[1]) : null };
+  const score = /\bscore (cp|mate) (-?\d+)/.exec(text);
+  if (!depth || !score) return null;
+  return { depth: Number(depth[1]), score: uciScore(score[1], Number(score[2])) };
 }
 
 class UciPlayer extends Player {
@@ -223,12 +261,10 @@ class UciPlayer extends Player {
     let go = `go wtime ${Math.round(wtime)} btime ${Math.round(btime)} winc ${winc} binc ${binc}`;
     if (tc.moves) go += ` movestogo ${tc.moves - (ctx.ownMoves % tc.moves)}`;
     e.send(go);
-    const sentAt = Date.now();
+    const { sentAt, next } = this.moveWait(own, 'bestmove', ctx);
     let info = null;
-    const deadline = sentAt + own + this.options.margin * 1000;
-    const timeout = () => new GameFailure(this, 'hang', `no bestmove within its ${(own / 1000).toFixed(2)}s and a ${this.options.margin}s margin`);
     for (;;) {
-      const ev = await this.nextLine(deadline, timeout, (x) => ctx.aside(x));
+      const ev = await next();
       const text = ev.text.trim();
       if (text.startsWith('info ')) { info = uciInfo(text) || info; continue; }
       const best = /^bestmove\s+(\S+)/.exec(text);
@@ -242,7 +278,10 @@ class UciPlayer extends Player {
   // A UCI engine that speaks out of turn says nothing the game needs.
   sideLine() { return null; }
 
+  // A UCI engine is not told of the game's end.
+  async afterEnd() {}
+
   tell() {}
 }
 
-module.exports = { XboardPlayer, UciPlayer, GameFailure, claimHolds, readMove, uciInfo, MATE_CP };
+module.exports = { XboardPlayer, UciPlayer, GameFailure, claimHolds, readMove, uciInfo };

@@ -14,9 +14,8 @@ const { checkFen } = require('./position');
 const { Progress } = require('./progress');
 const out = require('./outputs');
 const { TrafficLog } = require('./traffic-log');
+const { endAllEngines } = require('./engine');
 
-// A game's traffic beyond this many bytes is cut from the log.
-const GAME_LOG_LIMIT = 16 * 1024 * 1024;
 // Exit codes of a run stopped by SIGINT or SIGTERM.
 const STOPPED_BY = new Map([['interrupted', 130], ['terminated', 143]]);
 
@@ -71,6 +70,7 @@ function entry(job, record) {
     whiteName: job.white.name, blackName: job.black.name, opening: job.openingIndex,
     result: record.result, reason: record.reason, termination: record.termination, plies: record.plies,
     failure: record.failure ? { engine: record.failure.engine, kind: record.failure.kind } : null,
+    peakKiB: record.peakKiB,
   };
 }
 const settingsIndex = (job, colour) => job[`${colour}Index`];
@@ -93,7 +93,8 @@ async function playAll(jobs, concurrency, settings, traffic, abort, onGame) {
     while (next < jobs.length && !abort.aborted) {
       const job = jobs[next++];
       const record = await playGame(job, settings, traffic.forGame(job.id), abort);
-      if (record.result === '*' && abort.aborted) return;
+      // A game cut short by the stop is played again on a resume.
+      if (abort.aborted && (record.result === '*' || record.failure)) return;
       await onGame(job, record);
     }
   };
@@ -126,7 +127,7 @@ async function run(settings, argv) {
   const done = new Set(games.map((g) => g.id));
   const jobs = planned.filter((j) => !done.has(j.id));
   const stream = dir ? fs.createWriteStream(path.join(dir, 'traffic.log'), { flags: 'a' }) : null;
-  const traffic = new TrafficLog(stream, GAME_LOG_LIMIT);
+  const traffic = new TrafficLog(stream, Math.round(settings.logLimitMiB * 1024 * 1024));
   let summary = out.buildSummary(base, games, latencies);
   const save = () => { if (dir) out.writeWhole(path.join(dir, 'summary.json'), out.toJson({ ...summary, latencies })); };
   save();
@@ -137,7 +138,13 @@ async function run(settings, argv) {
     stop('interrupted');
     console.log('match: stopping: the games in progress are dropped, the finished ones are saved (Ctrl-C again to quit at once)');
   });
-  process.on('SIGTERM', () => stop('terminated'));
+  // Killed: every finished game is saved already; the engines' process
+  // groups get SIGTERM, so that the games in progress end at once (and are
+  // not recorded).
+  process.on('SIGTERM', () => {
+    stop('terminated');
+    endAllEngines('SIGTERM');
+  });
   const progress = settings.quiet ? null : new Progress(process.stdout, games.length + jobs.length);
   if (progress && games.length) progress.update(games.length, scoreText(summary));
   await playAll(jobs, settings.concurrency, settings, traffic, abort, async (job, record) => {
@@ -147,7 +154,7 @@ async function run(settings, argv) {
     summary = out.buildSummary(base, games, latencies);
     save();
     if (!settings.quiet) {
-      console.log(`game ${job.id}: ${job.white.name} - ${job.black.name} ${record.result} (${record.reason}), ${record.plies} plies`);
+      console.log(`game ${job.id}: ${job.white.name} - ${job.black.name} ${record.result} (${record.reason}), ${record.plies} plies${record.failure ? ': FAILED' : ''}`);
       if (record.failure && record.failure.stderr) console.log(`  stderr of ${record.failure.engine}: ${record.failure.stderr.trim().slice(0, 500)}`);
       progress.update(games.length, scoreText(summary));
     }
@@ -170,6 +177,7 @@ function finish(summary, dir, quiet) {
       `${summary.failures} failed, ${summary.timeLosses} lost on time; runner latency per move: median ${summary.latencyMs.median} ms, 99th percentile ${summary.latencyMs.p99} ms`);
     console.log(scoreText(summary));
     if (summary.engines.length > 2) for (const e of summary.engines) console.log(`${e.name}: ${e.points}/${e.games}, Elo ${e.elo === null ? '?' : e.elo.toFixed(1)}`);
+    for (const e of summary.engines) console.log(`peak RSS of ${e.name}: ${e.peakKiB} KiB`);
   }
   if (dir && summary.games.length) {
     const report = out.writeReport(dir);

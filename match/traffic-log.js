@@ -1,7 +1,7 @@
-// The referee's traffic log: every line sent to and read from the engines,
+// The runner's traffic log: every line sent to and read from the engines,
 // with the milliseconds since the start.  Each game has a byte budget; past
 // it, the game's traffic is dropped after one note saying so, while the
-// referee's own notes (lines of direction '#') are still written.
+// runner's own notes (lines of direction '#') are still written.
 'use strict';
 
 class TrafficLog {
@@ -25,7 +25,7 @@ class TrafficLog {
         written += line.length;
         if (written > this.limitBytes) {
           cut = true;
-          this.stream.write(`${Date.now() - this.t0} #referee: traffic log of game ${round} cut here: ` +
+          this.stream.write(`${Date.now() - this.t0} #runner: traffic log of game ${round} cut here: ` +
             `over ${this.limitBytes} bytes; the rest of its traffic is not logged\n`);
           return;
         }

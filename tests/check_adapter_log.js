@@ -8,6 +8,10 @@
 // Prints one JSON line {protocol, engineMoves, fen, results, faults} and
 // exits 1 when there is a fault: an illegal engine move, a front-end move
 // the rules refuse, or an "Illegal move" / "Error" line from the adapter.
+//   node check_adapter_log.js --next LOG
+// Plays the user's side of a whole game: prints the user's next move in the
+// game so far as "from to", chosen to lose quickly, or "over REASON" when
+// the game has ended; a fault is printed instead, with exit status 1.
 'use strict';
 const fs = require('fs');
 const { Chess } = require('chess.js');
@@ -86,10 +90,9 @@ function check(lines) {
           if (game.moves().length) faults.push(`no move in ${game.fen()}, which has legal moves`);
           continue;
         }
-        // The move changes nothing until the next "position" line.
-        const before = game.fen();
+        // The front end's game goes on from it; the next "position" line
+        // sets the whole game again.
         engineMove(words[1]);
-        game = new Chess(before);
       } else if (/^(1-0|0-1|1\/2-1\/2)/.test(text)) results.push(text);
       continue;
     }
@@ -118,10 +121,32 @@ function check(lines) {
   return { protocol, engineMoves, fen: game.fen(), results, faults };
 }
 
+// The user's next move in the position FEN, or "over REASON": a king step
+// towards the enemy first, then a quiet move of another piece, then any
+// move, promotions last, so that the engine soon mates.
+function userMove(fen) {
+  const game = new Chess(fen);
+  if (game.isGameOver()) {
+    return `over ${game.isCheckmate() ? 'checkmate' : game.isStalemate() ? 'stalemate' : 'draw'}`;
+  }
+  const all = game.moves({ verbose: true });
+  const moves = all.filter((m) => !m.promotion);
+  const forward = game.turn() === 'w' ? 1 : -1;
+  const ahead = (m) => (Number(m.to[1]) - Number(m.from[1])) * forward > 0;
+  const pick =
+    moves.find((m) => m.piece === 'k' && ahead(m)) ||
+    moves.find((m) => !m.captured && m.piece !== 'k') ||
+    moves[0] ||
+    all[0];
+  return `${pick.from} ${pick.to}`;
+}
+
 if (require.main === module) {
-  const summary = check(readLog(process.argv[2]));
-  console.log(JSON.stringify(summary));
+  const next = process.argv[2] === '--next';
+  const summary = check(readLog(process.argv[next ? 3 : 2]));
+  if (!next) console.log(JSON.stringify(summary));
+  else console.log(summary.faults.length ? summary.faults.join('; ') : userMove(summary.fen));
   process.exit(summary.faults.length ? 1 : 0);
 }
 
-module.exports = { check, readLog };
+module.exports = { check, readLog, userMove };

@@ -1,5 +1,5 @@
 # Sourced by the whole-game script tests with their arguments BUILD_DIR and
-# SOURCE_DIR: sets build, src and ref (the referee's directory), puts
+# SOURCE_DIR: sets build, src and ref (the match runner's directory), puts
 # /usr/games on the PATH, gives them cores (tools/cores.sh) and
 # both_engines_answer, and skips the test (status 77) when node, the
 # workspace's npm packages or fairymax are missing.

@@ -1,53 +1,55 @@
 #!/usr/bin/env bash
-# The referee and the PGN checker against stand-in engines: clean games pass,
-# every kind of engine fault fails the game with its own reason, promotions
-# written without a letter are queens, and xboard-style PGN endings that show
-# a fault are caught.
+# The runner's judging of games and the PGN checker against stand-in
+# engines: clean games pass, every kind of engine fault fails the game with
+# its own reason, promotions written without a letter are queens, a move
+# after the game's mate is a fault, and xboard-style PGN endings that show a
+# fault are caught.
 #   bash tests/test_referee.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 source "$(dirname "$0")/node_env.sh" "$@"
 ref="$src/match"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The referee keeps the working directories of failed games: keep them here.
+# The runner keeps the working directories of failed games: keep them here.
 export TMPDIR="$work"
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 fake="node $ref/test/fake-engine.js"
 # Stand-ins that end their features with done=1, so a loaded machine cannot
-# make the referee go on before the features are in.
-done1="--features='usermove=1;reuse=0;done=1'"
-referee() { node "$ref/match.js" "$@"; }
+# make the runner go on before the features are in.
+done1="--features='usermove=1;setboard=1;reuse=0;done=1'"
+runner() { node "$ref/run.js" "$@"; }
+# A match of A against B, one game at a time, from the stand-ins' words.
+two() { runner --engine "cmd=$fake $1" name=A --engine "cmd=$fake $2" name=B --tournament match --concurrency 1 "${@:3}"; }
 
 # Clean games, both protocol styles in both colours, the feature lines of our
-# engines (no done=1: the referee waits its feature time-out); greedy play
+# engines (no done=1: the runner waits its feature time-out); greedy play
 # reaches promotions, which the engines write without a letter.
-out=$(referee --feature-timeout 3 --first "$fake --style=a --greedy --bare-promotion --seed=11" \
-  --second "$fake --style=b --greedy --bare-promotion --seed=12" --name1 A --name2 B \
-  --games 2 --tc 40/10 --max-plies 300 --pgn "$work/clean.pgn")
+out=$(two "--style=a --greedy --bare-promotion --seed=11" "--style=b --greedy --bare-promotion --seed=12" \
+  --games 2 --each tc=40/10 --max-plies 300 --out "$work/clean")
 rc=$?
 [ $rc -eq 0 ] || fail "clean games exit with $rc: $out"
-[ "$(grep -c '^\[Result ' "$work/clean.pgn")" -eq 2 ] || fail "clean games: not two games in the PGN"
-echo "$out" | grep -q '0 game(s) failed' || fail "clean games: totals line: $out"
-node "$ref/check-pgn.js" "$work/clean.pgn" --games 2 >/dev/null || fail "check-pgn rejects the referee's own PGN"
+[ "$(grep -c '^\[Result ' "$work/clean/games.pgn")" -eq 2 ] || fail "clean games: not two games in the PGN"
+echo "$out" | grep -q '2 of 2 games played; 0 failed' || fail "clean games: totals line: $out"
+node "$ref/check-pgn.js" "$work/clean/games.pgn" --games 2 >/dev/null || fail "check-pgn rejects the runner's own PGN"
+log="$work/clean/traffic.log"
 # A promotion written without a letter must reach the other side as a
 # queen move.
 bare=0
 while read -r promo; do
-  grep -q -E "<(white|black): move ${promo%q}\$" "$work/clean.log" && bare=1
-done < <(grep -o -E 'usermove [a-h][27][a-h][18]q' "$work/clean.log" | sed 's/usermove //')
+  grep -q -E "<[0-9]+[wb]: move ${promo%q}\$" "$log" && bare=1
+done < <(grep -o -E 'usermove [a-h][27][a-h][18]q' "$log" | sed 's/usermove //')
 [ $bare -eq 1 ] || fail "clean games: no promotion written without a letter was forwarded as a queen move"
 # xboard's order: the opener gets black/time/otim/white/go, the other side
 # its first move as usermove, then black and go.
-grep -A4 '>white: computer' "$work/clean.log" | head -7 | grep -q '>white: black' || fail "opening sequence lacks black"
-awk '$3 == "usermove" && !(p1 == "otim" && p2 == "time") { bad = 1 } { p2 = p1; p1 = $3 } END { exit bad }' \
-  "$work/clean.log" || fail "a move is not sent as time, otim, usermove"
+grep ' >1w: ' "$log" | grep -A1 ': computer$' | grep -q '>1w: black$' || fail "opening sequence lacks black"
+awk '$3 == "usermove" && !(p1[$2] == "otim" && p2[$2] == "time") { bad = 1 } { p2[$2] = p1[$2]; p1[$2] = $3 } END { exit bad }' \
+  "$log" || fail "a move is not sent as time, otim, usermove"
 
-# Each fault at a ply of the second engine (Black in game 1) fails the game
-# with its reason and makes the exit status 1.
+# Each fault at a ply of B (Black) fails the game with its reason and makes
+# the exit status 1.
 while read -r fault reason; do
-  out=$(referee --first "$fake --style=a --seed=3 $done1" --second "$fake --style=b --seed=9 --fault=$fault $done1" \
-    --name1 A --name2 B --games 1 --tc 40/2 --margin 1 --max-plies 30)
+  out=$(two "--style=a --seed=3 $done1" "--style=b --seed=9 --fault=$fault $done1" --games 1 --each tc=40/2 --margin 1 --max-plies 30)
   rc=$?
   [ $rc -eq 1 ] || fail "$fault: exit status $rc"
   echo "$out" | grep -q "^game 1: A - B 1-0 (B $reason" || fail "$fault: expected '$reason' in: $out"
@@ -61,20 +63,32 @@ claim@6 false result claim: 1-0 {White mates}
 longline@6 protocol fault: a line longer than 65536 bytes
 EOF
 # Resigning is no fault.
-out=$(referee --first "$fake --style=a --seed=3 $done1" --second "$fake --style=b --seed=9 --fault=resign@8 $done1" \
-  --name1 A --name2 B --games 1 --tc 40/2)
+out=$(two "--style=a --seed=3 $done1" "--style=b --seed=9 --fault=resign@8 $done1" --games 1 --each tc=40/2)
 [ $? -eq 0 ] && echo "$out" | grep -q '1-0 (B resigns)' || fail "resign: $out"
 
+# After a mate the mated side may say so, but must not move: from 1.f3 e5
+# 2.g4 the greedy Black mates at once.
+echo 'rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2' >"$work/fool.epd"
+while read -r flag want; do
+  out=$(two "--style=b --seed=3 $flag $done1" "--style=b --greedy --seed=9 $done1" --games 1 --each tc=40/10 \
+    --openings file="$work/fool.epd")
+  echo "$out" | grep -q "^game 1: A - B $want" || fail "mate answered with $flag: expected '$want' in: $out"
+done <<'EOF'
+--think 0-1 (Black mates)
+--move-after-end 0-1 (A moved after the game ended: move a1a1)
+EOF
+
 # A chatty engine's traffic is cut per game, with a note where it was cut.
-out=$(referee --first "$fake --style=a --seed=3 --chat=300 $done1" --second "$fake --style=b --seed=9 $done1" \
-  --games 2 --tc 40/10 --max-plies 20 --log "$work/chat.log" --log-limit 0.05)
+out=$(two "--style=a --seed=3 --chat=300 $done1" "--style=b --seed=9 $done1" \
+  --games 2 --each tc=40/10 --max-plies 20 --out "$work/chat" --log-limit 0.05)
 [ $? -eq 0 ] || fail "chat: $out"
-[ "$(grep -c 'traffic log of game [12] cut here' "$work/chat.log")" -eq 2 ] || fail "chat: no cut note for each game"
-grep -q '#referee: game 2:' "$work/chat.log" || fail "chat: the second game's start is not logged"
-[ "$(stat -c %s "$work/chat.log")" -lt 150000 ] || fail "chat: the log is $(stat -c %s "$work/chat.log") bytes"
+log="$work/chat/traffic.log"
+[ "$(grep -c 'traffic log of game [12] cut here' "$log")" -eq 2 ] || fail "chat: no cut note for each game"
+grep -q '#runner: game 2:' "$log" || fail "chat: the second game's start is not logged"
+[ "$(stat -c %s "$log")" -lt 150000 ] || fail "chat: the log is $(stat -c %s "$log") bytes"
 
 # Whatever an engine starts ends with it: after the game, and when the
-# referee itself is stopped.
+# runner itself is stopped.
 gone() { # PIDFILE
   local pid
   pid=$(cat "$1" 2>/dev/null) || return 1
@@ -82,20 +96,22 @@ gone() { # PIDFILE
   kill "$pid"
   return 1
 }
-referee --first "$fake --style=a --seed=3 $done1" --second "$fake --style=b --seed=9 --child=$work/child1 $done1" \
-  --games 1 --tc 40/10 --max-plies 10 >/dev/null
+two "--style=a --seed=3 $done1" "--style=b --seed=9 --child=$work/child1 $done1" --games 1 --each tc=40/10 --max-plies 10 >/dev/null
 gone "$work/child1" || fail "a process started by an engine outlived its game"
-node "$ref/match.js" --first "$fake --style=a --seed=3 $done1" \
-  --second "$fake --style=b --seed=9 --fault=hang@2 --child=$work/child2 $done1" --games 1 --tc 40/60 >/dev/null &
+node "$ref/run.js" --engine "cmd=$fake --style=a --seed=3 $done1" name=A \
+  --engine "cmd=$fake --style=b --seed=9 --fault=hang@2 --child=$work/child2 $done1" name=B \
+  --games 1 --each tc=40/60 --out "$work/killed" >/dev/null &
 ref_pid=$!
 for _ in $(seq 100); do [ -s "$work/child2" ] && break; sleep 0.1; done
 kill -TERM $ref_pid
 wait $ref_pid
-[ $? -eq 143 ] || fail "the stopped referee does not exit with 143"
-gone "$work/child2" || fail "a process started by an engine outlived the stopped referee"
+[ $? -eq 143 ] || fail "the stopped runner does not exit with 143"
+gone "$work/child2" || fail "a process started by an engine outlived the stopped runner"
+# The game cut short by the stop is not recorded: a resume plays it.
+[ ! -s "$work/killed/games.pgn" ] || fail "the game in progress when the runner was stopped is in its PGN"
 
 # A bad time control is a usage error.
-referee --first true --second true --tc 40/x >/dev/null 2>&1
+runner --engine cmd=true name=A --engine cmd=true name=B --each tc=40/x >/dev/null 2>&1
 [ $? -eq 2 ] || fail "bad time control is not a usage error"
 
 # The PGN checker on xboard-style endings.

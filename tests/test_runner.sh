@@ -3,7 +3,7 @@
 # message before any game; games at once with openings in colour-swapped
 # pairs, "easy" to every xboard engine, faults lost with their reason while
 # the run goes on; shards merged equal the run in one process; a run
-# stopped by SIGINT and resumed equals the whole run.
+# stopped by SIGINT or killed by SIGKILL and resumed equals the whole run.
 #   bash tests/test_runner.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 source "$(dirname "$0")/node_env.sh" "$@"
@@ -76,7 +76,7 @@ const p = s.pairings[0];
 check(p.games === 8 && p.wins + p.draws + p.losses === 8 && p.penta.reduce((x, y) => x + y) === 4, 'pairing tallies');
 check(s.latencyMs.count > 0 && s.latencyMs.median !== null, 'latency recorded');
 // A (the thinking stand-in) is White in game 1: score/depth and time.
-check(/^[+-]\d+\.\d\d\/\d+ \d+\.\d\d$/.test(byId.get(1).moves[0].comments[0] || ''), 'score/depth/time comment');
+check(/^([+-]\d+\.\d\d|0\.00)\/\d+ \d+\.\d\d$/.test(byId.get(1).moves[0].comments[0] || ''), 'score/depth/time comment');
 check(pgn.every((g) => g.tags.TimeControl === '20+0.2' && g.tags.Termination), 'TimeControl and Termination tags');
 JS
 # "easy" went to both engines in every game; --ponder would send "hard".
@@ -145,6 +145,11 @@ run --resume "$work/r" --quiet || fail "the resumed run fails"
 # shellcheck disable=SC2046
 eval run $(two) $resumable --out "$work/r-whole"
 [ "$(games "$work/r")" = "$(games "$work/r-whole")" ] || fail "the resumed run differs from the whole run"
+# A runner killed outright (SIGKILL, no chance to tidy up) loses only the
+# game in progress: the resume plays it again and the run is whole.
+signal_after "$work/k" KILL 1
+run --resume "$work/k" --quiet || fail "the run resumed after SIGKILL fails"
+[ "$(games "$work/k")" = "$(games "$work/r-whole")" ] || fail "the run resumed after SIGKILL differs from the whole run"
 
 if [ $fails -eq 0 ]; then echo "runner tests passed"; exit 0; fi
 echo "$fails runner test(s) failed"

@@ -4,7 +4,7 @@
 # while its clock runs), because load is what makes an engine overrun its
 # clock: each engine against fairymax and against the other engine at 15 s
 # + 0.2 s a move, 1 minute a game and 20 moves in 10 s (repeating).  Every
-# move is checked by the referee (chess.js); any loss on time, illegal move,
+# move is checked by the match runner (chess.js); any loss on time, illegal move,
 # crash or hang fails the test (fairymax's own time losses are only
 # results).  Prints, per engine, opponent and control, the games, the
 # engine's time losses (a hang past the clock counts as one) and other
@@ -16,7 +16,7 @@
 # alternating, so each engine plays both colours in every pairing and
 # control), CLOCK_GAMES_JOBS (default and most: the number of cores),
 # CLOCK_GAMES_PLIES (adjudication, default 200) and CLOCK_GAMES_OUT (default
-# BUILD_DIR/test-clock-games: PGNs, traffic logs, the summary) change the run.
+# BUILD_DIR/test-clock-games: the games' outputs, the summary) change the run.
 set -uo pipefail
 source "$(dirname "$0")/referee_games_env.sh" "$@"
 games="${CLOCK_GAMES:-2}"
@@ -31,25 +31,19 @@ for e in korvelan braskovel; do
 done
 rm -rf "$out"
 mkdir -p "$out"
-files="$src/data/plansza1.txt"
-[ -f "$src/data/k2.txt" ] && files="$files,$src/data/k2.txt"
-
-# Referee options for engine number $1 named $2.
+# Runner options for the engine named $1.
 engine_args() {
-  if [ "$2" = fairymax ]; then
-    echo "--name$1 fairymax --loose$1 --no-computer --$( [ "$1" = 1 ] && echo first || echo second ) fairymax"
-  else
-    echo "--name$1 $2 --files$1 $files --$( [ "$1" = 1 ] && echo first || echo second ) $build/$2"
-  fi
+  if [ "$1" = fairymax ]; then echo "--engine cmd=fairymax name=fairymax"; else echo "--engine name=$1"; fi
 }
 
-# One game: its number, White, Black, the time control.
+# One game: its number, White, Black, the time control; its outputs go to
+# a directory of that name, the runner's lines beside it.
 play() {
   local n=$1 white=$2 black=$3 tc=$4 name
   name="$out/$(printf '%03d' "$n")-${tc//\//in}-$white-$black"
   # shellcheck disable=SC2046
-  node "$ref/match.js" $(engine_args 1 "$white") $(engine_args 2 "$black") --games 1 --tc "$tc" \
-    --max-plies "$plies" --pgn "$name.pgn" > "$name.txt" 2>&1
+  BUILD_DIR="$build" node "$ref/run.js" $(engine_args "$white") $(engine_args "$black") --tournament match --games 1 \
+    --each "tc=$tc" --max-plies "$plies" --concurrency 1 --out "$name" > "$name.txt" 2>&1
 }
 
 echo "== $((games * 9)) games, $jobs at once, adjudicated after $plies plies"
@@ -73,7 +67,7 @@ wait
 status=0
 # fairymax's own time losses under this load are results, not failures.
 for f in "$out"/*.txt; do
-  if ! grep -q '^totals: ' "$f" ||
+  if ! grep -q '^1 of 1 games played' "$f" ||
     grep '^game .*: FAILED$' "$f" | grep -qvE '\(fairymax (loses on time|hang)'; then
     status=1
     echo "FAILED: $(basename "$f" .txt)"
@@ -90,7 +84,8 @@ done
         FNR == 1 {
           left = 0; label = ""
           n = split(FILENAME, p, "/")
-          ours = index(p[n], pat) > 0 && index(p[n], "-" e) > 0 && index(p[n], "-" o) > 0
+          game = p[n] == "traffic.log" ? p[n - 1] : p[n]
+          ours = index(game, pat) > 0 && index(game, "-" e) > 0 && index(game, "-" o) > 0
         }
         !ours { next }
         FILENAME ~ /\.txt$/ {
@@ -101,8 +96,8 @@ done
           }
           next
         }
-        / #referee: game / {
-          for (i = 2; i <= NF; i++) if ($(i - 1) == e && ($i == "(white)" || $i == "(black)")) label = substr($i, 2, 5)
+        / #runner: game / {
+          for (i = 2; i <= NF; i++) if ($(i - 1) == e && ($i == "(white)" || $i == "(black)")) label = "1" substr($i, 2, 1)
           next
         }
         { who = substr($2, 2); sub(/:$/, "", who); if (who != label) next }
@@ -117,7 +112,7 @@ done
         END {
           w = wl ? sprintf("%.2f s of %.2f s (%.0f%%)", wu / 1000, wl / 1000, 100 * worst) : "-"
           printf "%-10s %-10s %-7s %5d %11d %8d %6d %5d  %s\n", e, o, tc, games, losses, fails, moves, long, w
-        }' "$out"/*.txt "$out"/*.log
+        }' "$out"/*.txt "$out"/*/traffic.log
     done
   done
 } | tee "$out/summary.txt"

@@ -3,7 +3,9 @@
 # PyChess play with korvelan and braskovel through the -xb forms and the
 # -uci forms.  Each program plays games to their end (mate after a given
 # opening), a game against the "user" (mouse clicks or the program's own
-# move calls) with a take-back, and a new game.  Every adapter session is
+# move calls) with a take-back, and a new game; GNOME Chess also plays
+# korvelan-xb and braskovel-uci each a whole game to its end against the
+# user's clicked moves, with a take-back.  Every adapter session is
 # logged (--log) and replayed by tests/check_adapter_log.js: each engine move
 # must be legal in the front end's game.  Screenshots and logs go to
 # BUILD_DIR/test-front-ends.  A program that is not installed is skipped;
@@ -126,6 +128,8 @@ find_board() {
   board_y=$y
   [ "$square" -gt 10 ]
 }
+# A screenshot NAME.png in which the board is found.
+board_shown() { shot "$1" && find_board "$1" '#2E3436' 2>/dev/null; }
 # Clicks a square (such as e2) of a board shown with White at the bottom.
 click_square() {
   local file=$(($(printf %d "'${1:0:1}") - 97)) rank=$((${1:1:1} - 1))
@@ -186,9 +190,13 @@ EOF
 
 # A game against the user: e2e4 and the engine's answer, taken back; d2d4
 # and the answer; then a new game (Ctrl+N) and e2e4 again.
-gnome_chess_user() {
-  local engine=$1 name="gnome-chess-user-$1"
-  gsettings set org.gnome.Chess opponent "$engine"
+# Starts GNOME Chess with the user as White against adapter form ENGINE
+# (under the name OPPONENT of its engine list, ENGINE unless given) and
+# finds the board; on failure the program is stopped.  Shots go to
+# NAME-*.png.
+gnome_chess_play_white() {
+  local engine=$1 name=$2 opponent=${3:-$1}
+  gsettings set org.gnome.Chess opponent "$opponent"
   gsettings set org.gnome.Chess play-as white
   gsettings set org.gnome.Chess difficulty easy
   gnome_chess_start
@@ -196,10 +204,18 @@ gnome_chess_user() {
     fail "GNOME Chess with $engine did not start a game"
     shot "$name-start"
     stop_gui
-    return
+    return 1
   fi
-  shot "$name-start"
-  find_board "$name-start" '#2E3436' || { fail "GNOME Chess: no board found in $name-start.png"; stop_gui; return; }
+  # Its first window may show before the board is drawn.
+  wait_for 10 board_shown "$name-start" && return
+  fail "GNOME Chess: no board found in $name-start.png"
+  stop_gui
+  return 1
+}
+
+gnome_chess_user() {
+  local engine=$1 name="gnome-chess-user-$1"
+  gnome_chess_play_white "$engine" "$name" || return
   local steps="" log
   user_move e2e4
   wait_for 60 moves_reach "$engine" 1 && steps+=" e2e4"
@@ -243,6 +259,53 @@ gnome_chess_user() {
   fi
 }
 
+# A whole game with adapter form ENGINE as Black, to its end, under the
+# name OPPONENT: each user's move is chosen by check_adapter_log.js --next
+# from the adapter's log and clicked on the board.  After the user's third
+# move and the engine's answer the user takes both back (Ctrl+Z) and plays
+# that move again, so a UCI engine is sent the same position twice.
+gnome_chess_game() {
+  local engine=$1 opponent=$2 name="gnome-chess-game-$2"
+  gnome_chess_play_white "$engine" "$name" "$opponent" || return
+  local log next seen turn=0 again=0
+  log=$(newest_log "$engine")
+  while [ $turn -lt 150 ]; do
+    if [ $again -eq 0 ]; then
+      next=$(node "$src/tests/check_adapter_log.js" --next "$log") || { fail "GNOME Chess, game with $opponent: $next (see $log)"; break; }
+      [ "${next%% *}" = over ] && break
+    fi
+    again=0
+    turn=$((turn + 1))
+    seen=$(engine_moves "$engine")
+    # The board shrinks while a bar above it says that White is in check.
+    wait_for 10 board_shown "$name-board" && user_move "${next/ /}"
+    if ! wait_for 60 moves_reach "$engine" $((seen + 1)) || ! wait_for 10 title_is "^(White (to Move|is in Check)|Black Wins|Game is Drawn)$"; then
+      shot "$name-stalled"
+      fail "GNOME Chess, game with $opponent: no answer to the user's ${next/ /} (see $out/$name-stalled.png)"
+      break
+    fi
+    if [ $turn -eq 3 ]; then
+      shot "$name-before-take-back"
+      xdotool key ctrl+z
+      sleep 1
+      shot "$name-after-take-back"
+      again=1
+    fi
+  done
+  shot "$name-end"
+  stop_gui
+  # The take-back reached the adapter: xboard's undo or remove, or in UCI
+  # the position before the taken-back moves sent again.
+  if ! grep -qE 'gui> +(undo|remove)' "$log" &&
+    [ -z "$(sed -n 's/^.*gui> *position /position /p' "$log" | sort | uniq -d)" ]; then
+    fail "GNOME Chess, game with $opponent: the take-back did not reach the adapter (see $log)"
+  elif [ "${next%% *}" != over ]; then
+    fail "GNOME Chess, game with $opponent: not over after $turn user's moves (see $out/$name-end.png)"
+  else
+    echo "ok: GNOME Chess, whole game with $opponent as Black: ${next#over } after $turn user's moves and a take-back"
+  fi
+}
+
 gnome_chess() {
   # Its engine list: engines.conf in its settings folder.
   local conf="$XDG_CONFIG_HOME/gnome-chess/engines.conf" engine
@@ -252,6 +315,10 @@ gnome_chess() {
     printf '[%s-xb]\nprotocol=cecp\nbinary=%s\noption-easy-0=st 1\n\n' "$engine" "$out/bin/$engine-xb" >>"$conf"
     printf '[%s-uci]\nprotocol=uci\nbinary=%s\n\n' "$engine" "$out/bin/$engine-uci" >>"$conf"
   done
+  # The whole games: two entries as the README shows them, a depth as the
+  # easy level.
+  printf '[korvelan-xb-sd]\nprotocol=cecp\nbinary=%s\noption-easy-0=sd 1\n\n' "$out/bin/korvelan-xb" >>"$conf"
+  printf '[braskovel-uci-depth]\nprotocol=uci\nbinary=%s\nuci-go-option-easy-0=depth 1\n\n' "$out/bin/braskovel-uci" >>"$conf"
   gsettings set org.gnome.Chess board-side white
   for engine in korvelan-xb braskovel-xb korvelan-uci braskovel-uci; do
     gnome_chess_mate "$engine" White "$WHITE_MATES" Black e8e7 "gnome-chess-$engine-mates-as-white"
@@ -260,6 +327,8 @@ gnome_chess() {
   for engine in korvelan-xb braskovel-xb korvelan-uci braskovel-uci; do
     gnome_chess_user "$engine"
   done
+  gnome_chess_game korvelan-xb korvelan-xb-sd
+  gnome_chess_game braskovel-uci braskovel-uci-depth
 }
 
 # ---------------------------------------------------------------- PyChess

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Whole games under the referee, every move checked by chess.js: each engine
+# Whole games under the match runner, every move checked by chess.js: each engine
 # against fairymax, against the other engine and against itself.  Fails on
 # any illegal move, crash, protocol error, hang or loss on time, and when an
 # engine's peak resident memory over a game passes its limit (korvelan 16 MiB,
 # braskovel 220 MiB).  Skipped (status 77) when a tool it needs is not installed.
 #   bash tests/test_slow_games.sh BUILD_DIR SOURCE_DIR
 # SLOW_GAMES_TC (default 40/40) and SLOW_GAMES_PLIES (adjudication, default
-# 100) change the games; the PGNs and logs go to BUILD_DIR/test-games.  Long
+# 100) change the games; their outputs go to BUILD_DIR/test-games.  Long
 # games are adjudicated early to keep the run short; the fast-clock games
 # of test_slow_clock_games.sh play on longer.
 set -uo pipefail
@@ -15,9 +15,6 @@ tc="${SLOW_GAMES_TC:-40/40}"
 plies="${SLOW_GAMES_PLIES:-100}"
 out="$build/test-games"
 mkdir -p "$out"
-
-files="$src/data/plansza1.txt"
-[ -f "$src/data/k2.txt" ] && files="$files,$src/data/k2.txt"
 
 both_engines_answer
 
@@ -30,18 +27,13 @@ pairing() {
     if [ $n = 1 ]; then e=$a; else e=$b; fi
     name=$e
     [ "$a" = "$b" ] && name="$e-$n"
-    if [ "$e" = fairymax ]; then
-      args+=("--name$n" "$name" "--loose$n" --no-computer)
-      if [ $n = 1 ]; then args+=(--first fairymax); else args+=(--second fairymax); fi
-    else
-      args+=("--name$n" "$name" "--files$n" "$files")
-      if [ $n = 1 ]; then args+=(--first "$build/$e"); else args+=(--second "$build/$e"); fi
-    fi
+    if [ "$e" = fairymax ]; then args+=(--engine cmd=fairymax "name=$name")
+    else args+=(--engine "cmd=$build/$e" "name=$name"); fi
   done
   log="$out/$a-$b"
   echo "== $a - $b, $games games at $tc"
-  node "$ref/match.js" "${args[@]}" --games "$games" --tc "$tc" --max-plies "$plies" \
-    --pgn "$log.pgn" | tee "$log.txt"
+  BUILD_DIR="$build" node "$ref/run.js" "${args[@]}" --tournament match --games "$games" --each "tc=$tc" \
+    --max-plies "$plies" --concurrency 1 --out "$log" | tee "$log.txt"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   # Peak memory over the games against the engine's limit.
   while read -r name kib; do

@@ -3,7 +3,7 @@
 # Playing in the browser needs only the compiler, CMake, make and Node.js
 # (PLAY_DEPS); the tests and the matches need the rest as well (DEPS).
 PLAY_DEPS=(cmake g++ make)
-# The web server and the referee are Node.js programs; Debian's node and
+# The web server and the match runner are Node.js programs; Debian's node and
 # npm only where the machine has no node of its own (a second nodejs package
 # would clash).
 command -v node >/dev/null 2>&1 || PLAY_DEPS+=(nodejs npm)
@@ -17,6 +17,8 @@ DEPS+=(clang libclang-rt-14-dev)
 # The browser tests of the match report and of the web page run Debian's
 # Chromium.
 DEPS+=(chromium)
+# stockfish is the UCI peer of the match runner's games.
+DEPS+=(stockfish)
 # The Slurm test runs a single-node cluster of Debian's Slurm on this
 # machine, its daemons authenticated by munge.
 DEPS+=(slurm-wlm munge)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a match needs, builds both engines and plays a match under
-# the referee, printing every move and each result; the PGN's path is the
-# last line.
+# the match runner, printing each result and the statistics; the report's
+# path is the last line.
 #
 #   tools/play.sh [ENGINE1 [ENGINE2 [games [time control]]]]
 #

@@ -1,5 +1,5 @@
 #!/usr/bin/env node
-// A stand-in engine for testing the referee and the match scripts: speaks the
+// A stand-in engine for testing the match runner and the match scripts: speaks the
 // same protocol subset as our engines, plays random legal moves (seeded, so a
 // run can be repeated) and can be told to misbehave at a given ply.
 //
@@ -15,8 +15,10 @@
 //                    longline (a 32 MB line, then its move)
 //   --log=FILE       append every line received to FILE
 //   --think          print a thinking line before each move
-//   --greedy         prefer promotions, then captures (games reach the
-//                    endings and promotions that random play seldom does)
+//   --greedy         prefer mates, then promotions, then captures (games
+//                    reach the endings and promotions that random play
+//                    seldom does)
+//   --move-after-end answer a mate or stalemate with a move, not a result
 //   --bare-promotion write a queen promotion without its letter (e7e8)
 //   --fen=FEN        start each game from this position, not the initial one
 //   --chat=N         print N thinking lines before each move
@@ -88,15 +90,17 @@ function play() {
     }
   }
   if (legal.length === 0) {
-    if (board.isCheckmate()) out(board.turn() === 'w' ? '0-1 {Black mates}' : '1-0 {White mates}');
+    if (opts['move-after-end']) out('move a1a1');
+    else if (board.isCheckmate()) out(board.turn() === 'w' ? '0-1 {Black mates}' : '1-0 {White mates}');
     else out('1/2-1/2 {Stalemate}');
     return;
   }
   let pool = legal;
   if (opts.greedy) {
+    const mates = legal.filter((x) => x.san.endsWith('#'));
     const promotions = legal.filter((x) => x.promotion === 'q');
     const captures = legal.filter((x) => x.captured);
-    pool = promotions.length ? promotions : captures.length ? captures : legal;
+    pool = [mates, promotions, captures, legal].find((list) => list.length);
   }
   const m = pool[Math.floor(random() * pool.length)];
   if (opts.think) out(`1 0 0 ${legal.length} ${moveText(m)}`);

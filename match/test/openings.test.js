@@ -22,11 +22,18 @@ test('EPD: operations, move counters, comments and blank lines', () => {
     'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - hmvc 0; fmvn 2; id "open game";',
     '',
     'rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2',
+    // c0 moves leading to the position are kept; others are not.
+    'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - hmvc 0; fmvn 2; c0 "e2e4 e7e5";',
+    'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - hmvc 0; fmvn 2; c0 "d2d4 e7e5";',
   ].join('\r\n'));
   const list = readOpenings({ file: f });
-  assert.deepStrictEqual(list.map((o) => [o.fen, o.name, o.line, o.moves]), [
-    ['rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2', 'open game', 2, []],
-    ['rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2', '', 4, []],
+  const start = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
+  const open = 'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2';
+  assert.deepStrictEqual(list.map((o) => [o.fen, o.name, o.line, o.startFen, o.moves]), [
+    [open, 'open game', 2, open, []],
+    ['rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2', '', 4, 'rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2', []],
+    [open, '', 5, start, ['e2e4', 'e7e5']],
+    [open, '', 6, open, []],
   ]);
 });
 
