@@ -48,6 +48,7 @@ class Uci : public Front {
       end_search();
       game_.reset(initial_position());
       refused_.clear();
+      watch_.reset();
     } else if (c == "position") {
       position(w);
     } else if (c == "go") {
@@ -67,7 +68,7 @@ class Uci : public Front {
   double deadline() const override { return searching_ && deadline_ > 0 ? deadline_ : -1; }
   void timer() override {
     deadline_ = 0;
-    if (searching_ && !held_) engine_.hurry();
+    if (searching_ && !held_) engine_.cut_short();
   }
   bool finished() const override { return finished_; }
 
@@ -187,6 +188,10 @@ class Uci : public Front {
     infinite_ = l.infinite || ponder;
     searching_ = true;
     started_ = seconds_since_start();
+    if (watch_.frozen(l.own_ms, l.inc_ms, l.movestogo, started_)) {
+      log_line("note", "the clock does not run: a move takes at most the time of a game without a clock");
+      l.own_ms = -1;
+    }
     deadline_ = start_search(engine_, game_, l, started_);
   }
 
@@ -210,6 +215,7 @@ class Uci : public Front {
     if (!searching_) return;
     searching_ = false;
     held_.reset();
+    watch_.searched(seconds_since_start());
     say("bestmove " + (m ? move_text(*m) : std::string("0000")));
   }
 
@@ -240,6 +246,7 @@ class Uci : public Front {
   bool infinite_ = false;
   std::optional<Move> held_;
   double started_ = 0, deadline_ = 0;
+  ClockWatch watch_;
   bool finished_ = false;
 };
 
