@@ -33,11 +33,12 @@ constexpr long AVERAGE_PART = 40;
 // average (korvelan's depth control lets a move run to seven times its
 // target before it searches a ply shallower; braskovel finishes the
 // iteration under way past its plan, up to about four and a half times
-// it), and a move cut short is a weaker one.
+// it), and a move cut short is a weaker one.  In tenths: the average is
+// ten times the cut divided by the part.
 struct Spread {
   long clock_part, fixed_part;
 };
-constexpr Spread KORVELAN_SPREAD{4, 3}, BRASKOVEL_SPREAD{4, 2};
+constexpr Spread KORVELAN_SPREAD{40, 30}, BRASKOVEL_SPREAD{40, 25};
 
 // korvelan's thinking names no move, so a search cut short is answered by
 // a fresh process whose guard stops it within a fifth of the move, at
@@ -101,7 +102,7 @@ EngineClock engine_clock(Kind kind, const Limits& l) {
     c.fallback_cs = guard_clock_cs(fallback);
   }
   const Spread s = kind == Kind::korvelan ? KORVELAN_SPREAD : BRASKOVEL_SPREAD;
-  const long aim = fixed_time(l) ? cut / s.fixed_part : std::min(planned_ms(l), cut / s.clock_part);
+  const long aim = fixed_time(l) ? cut * 10 / s.fixed_part : std::min(planned_ms(l), cut * 10 / s.clock_part);
   // On the shortest moves the guard itself stops the search at the cut.
   const long clock = std::max(aim * AVERAGE_PART / 10, guard_clock_cs(cut));
   c.clock_cs = std::clamp(clock, 1L, TIME_MOST);

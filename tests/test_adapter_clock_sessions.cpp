@@ -1,0 +1,215 @@
+// Sessions with the protocol adapter through real pipes about the clocks
+// front ends send oddly, draw offers and what the engine inherits: GNOME
+// Chess's greeting with no clock, an empty clock with an increment in
+// both protocols (Knights), xboard draw offers before and after move 31,
+// and the engine's open descriptors.  Every move is checked against the
+// adapter's rules model and timed.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "adapter/rules.h"
+#include "tests/adapter_session.h"
+
+namespace {
+
+using adapter::Move;
+using adapter::Position;
+using adapter_session::Session;
+
+// Opening moves no book line follows, so that the engines search.
+const std::vector<std::string> kOffBook = {"a2a3", "h7h6", "h2h3", "a7a6"};
+
+class BothEngines : public ::testing::TestWithParam<std::string> {};
+INSTANTIATE_TEST_SUITE_P(Adapter, BothEngines, ::testing::Values("korvelan", "braskovel"));
+
+// The move of a "bestmove m" or "move m" line, legal in p.
+Move legal_move(const Position& p, const std::string& line) {
+  const std::string text = line.substr(line.find(' ') + 1);
+  Move m{};
+  EXPECT_TRUE(adapter::parse_move(p, text, &m) && adapter::move_text(m) == text) << line;
+  return m;
+}
+
+Position after_texts(Position p, const std::vector<std::string>& moves) {
+  for (const std::string& t : moves) {
+    Move m{};
+    EXPECT_TRUE(adapter::parse_move(p, t, &m)) << t;
+    p = adapter::after(p, m);
+  }
+  return p;
+}
+
+// The user's reply: the first legal move.
+std::string reply(const Position& p) { return adapter::move_text(adapter::legal_moves(p).front()); }
+
+// Plays `moves` engine moves of an xboard game set up by `setup` (the
+// engine to move after it), the user answering each; returns their times.
+std::vector<double> xboard_moves(Session& s, const std::vector<std::string>& setup, int moves) {
+  std::vector<double> times;
+  Position p = after_texts(adapter::initial_position(), kOffBook);
+  for (const std::string& line : setup) s.send(line);
+  for (int i = 0; i < moves; ++i) {
+    const double start = engine_session::seconds_now();
+    if (i == 0) s.send("go");
+    else s.send("usermove " + reply(p)), p = after_texts(p, {reply(p)});
+    const std::string line = s.expect("move", 20);
+    times.push_back(engine_session::seconds_now() - start);
+    if (line.empty()) break;
+    p = adapter::after(p, legal_move(p, line));
+  }
+  return times;
+}
+
+// GNOME Chess greets with "xboard" and "random", no protover, and sends no
+// clock; it ends the game when the engine has not moved for 30 s.
+TEST_P(BothEngines, GnomeChessWithoutAClockMovesWithinTenSeconds) {
+  Session s(GetParam() + "-xb");
+  std::vector<std::string> setup = {"xboard", "random", "force"};
+  setup.insert(setup.end(), kOffBook.begin(), kOffBook.end());
+  const std::vector<double> times = xboard_moves(s, setup, 2);
+  ASSERT_EQ(times.size(), 2u) << s.transcript();
+  for (double t : times) EXPECT_LT(t, 10.0) << s.transcript();
+}
+
+// Knights' empty clock with a 3 s increment: the increment is the move's
+// time.  braskovel's moves all take 0.5 to 3 s; korvelan's depth control
+// starts a game shallow and deepens a ply a move, so its first moves are
+// quicker: there the moves together take at least 0.5 s each.
+void expect_increment_moves(const std::vector<double>& times, const std::string& engine, const std::string& log) {
+  double total = 0;
+  for (double t : times) {
+    EXPECT_LE(t, 3.0) << log;
+    if (engine == "braskovel") {
+      EXPECT_GE(t, 0.5) << log;
+    }
+    total += t;
+  }
+  EXPECT_GE(total, 0.5 * static_cast<double>(times.size())) << log;
+}
+
+constexpr int INCREMENT_MOVES = 8;
+
+TEST_P(BothEngines, XboardEmptyClockWithAnIncrement) {
+  Session s(GetParam() + "-xb");
+  std::vector<std::string> setup = {"xboard", "protover 2", "new", "level 40 0 3", "force"};
+  setup.insert(setup.end(), kOffBook.begin(), kOffBook.end());
+  const std::vector<double> times = xboard_moves(s, setup, INCREMENT_MOVES);
+  ASSERT_EQ(times.size(), static_cast<std::size_t>(INCREMENT_MOVES)) << s.transcript();
+  expect_increment_moves(times, GetParam(), s.transcript());
+}
+
+TEST_P(BothEngines, UciEmptyClockWithAnIncrement) {
+  Session s(GetParam() + "-uci");
+  s.send("uci");
+  ASSERT_EQ(s.expect("uciok", 5), "uciok");
+  std::vector<std::string> played = kOffBook;
+  std::vector<double> times;
+  for (int i = 0; i < INCREMENT_MOVES; ++i) {
+    std::string position = "position startpos moves";
+    for (const std::string& m : played) position += " " + m;
+    const Position p = after_texts(adapter::initial_position(), played);
+    s.send(position);
+    const double start = engine_session::seconds_now();
+    s.send("go wtime 0 btime 0 winc 3000 binc 3000");
+    const std::string line = s.expect("bestmove", 20);
+    times.push_back(engine_session::seconds_now() - start);
+    ASSERT_FALSE(line.empty()) << s.transcript();
+    const Position next = adapter::after(p, legal_move(p, line));
+    played.push_back(line.substr(9));
+    played.push_back(reply(next));
+  }
+  expect_increment_moves(times, GetParam(), s.transcript());
+}
+
+// A draw offer is taken from move 31 on when the engine's last score is at
+// most 0 from its side, as the web page takes it; otherwise the opponent
+// is told why not.
+TEST_P(BothEngines, XboardDrawOffers) {
+  struct Case {
+    const char* fen;  // the engine plays White
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"r3k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 20", "tellopponent %s declines the draw: not before move 31"},
+      {"r3k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 40", "offer draw"},
+      {"4k3/pppp4/8/8/8/8/PPPP4/R3K3 w - - 0 40", "tellopponent %s declines the draw: its score is +"},
+  };
+  for (const Case& c : cases) {
+    Session s(GetParam() + "-xb");
+    s.send("xboard");
+    s.send("protover 2");
+    EXPECT_NE(s.expect("feature", 5).find(" draw=1 "), std::string::npos);
+    s.send("force");
+    s.send(std::string("setboard ") + c.fen);
+    s.send("st 0.5");
+    s.send("go");
+    ASSERT_FALSE(s.expect("move", 10).empty()) << s.transcript();
+    s.send("draw");
+    s.send("ping 1");
+    s.expect("pong 1", 5);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, c.answer, GetParam().c_str());
+    std::string answer;
+    for (const std::string& l : s.skipped())
+      if (l.rfind("tellopponent", 0) == 0 || l.rfind("offer", 0) == 0) answer = l;
+    EXPECT_EQ(answer.rfind(expected, 0), 0u) << c.fen << ": " << answer;
+  }
+}
+
+// The pids of the children of process pid.
+std::vector<pid_t> children(pid_t pid) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  while (dirent* e = proc ? readdir(proc) : nullptr) {
+    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+    std::string text;
+    if (!std::getline(stat, text) || text.rfind(')') == std::string::npos) continue;
+    int parent = 0;
+    if (std::sscanf(text.c_str() + text.rfind(')') + 1, " %*c %d", &parent) == 1 && parent == pid)
+      found.push_back(static_cast<pid_t>(std::stoi(e->d_name)));
+  }
+  if (proc) closedir(proc);
+  return found;
+}
+
+// What the descriptors of process pid lead to.
+std::vector<std::string> open_files(pid_t pid) {
+  std::vector<std::string> files;
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    char target[PATH_MAX] = {};
+    if (e->d_name[0] != '.' && readlink((dir + "/" + e->d_name).c_str(), target, sizeof target - 1) > 0)
+      files.emplace_back(target);
+  }
+  if (d) closedir(d);
+  return files;
+}
+
+TEST_P(BothEngines, TheEngineDoesNotInheritTheLog) {
+  Session s(GetParam() + "-uci", {"--log", "adapter.log"});
+  s.send("uci");
+  ASSERT_EQ(s.expect("uciok", 5), "uciok");
+  char real[PATH_MAX];
+  ASSERT_NE(realpath((s.dir() + "/adapter.log").c_str(), real), nullptr);
+  const std::string log = real;
+  auto holds_log = [&](pid_t pid) {
+    for (const std::string& f : open_files(pid))
+      if (f == log) return true;
+    return false;
+  };
+  EXPECT_TRUE(holds_log(s.pid())) << "the adapter itself writes it";
+  const std::vector<pid_t> engines = children(s.pid());
+  ASSERT_EQ(engines.size(), 1u);
+  EXPECT_FALSE(holds_log(engines.front()));
+}
+
+}  // namespace
