@@ -104,14 +104,16 @@ class Game {
     this.shownThinking = null; // the engine's last thinking message, as the page shows it
     this.ending = null;
     this.started = false;
+    this.replyTo = null; // the page of the message being handled
   }
 
   // Messages from the page: {type: 'move', move}, {type: 'resign'},
   // {type: 'takeback'}, {type: 'close', reason} (the game ends unfinished,
-  // by default because the page went away).
-  push(message) {
+  // by default because the page went away).  reply(message) reaches the
+  // page that sent it, which alone is told of its refusals.
+  push(message, reply = null) {
     if (message.type === 'close') this.closed = message.reason || 'the page went away';
-    this.events.push({ type: 'user', message });
+    this.events.push({ type: 'user', message, reply });
   }
 
   // The clock of a colour now, with the running turn taken off.
@@ -201,7 +203,9 @@ class Game {
       if (!ev) {
         this.flagFell(mover);
       } else if (ev.type === 'user') {
+        this.replyTo = ev.reply;
         this.onUser(ev.message);
+        this.replyTo = null;
       } else if (ev.type === 'exit') {
         this.fault(ev.engine.colour, `crashed (${exitText(ev)})`);
       } else {
@@ -217,7 +221,7 @@ class Game {
   }
 
   refuse(text) {
-    this.notify({ type: 'error', message: text });
+    (this.replyTo || this.notify)({ type: 'error', message: text });
   }
 
   onUser(message) {

@@ -110,7 +110,7 @@ function addressChecks(host, port, allowOrigins) {
 const MESSAGES = new Map([
   ['new', { engine: 'string', colour: 'string', tc: 'string', fen: 'string?' }],
   ['watch', { white: 'string', black: 'string', tc: 'string' }],
-  ['join', { game: 'string' }],
+  ['join', { game: 'string', key: 'string?' }],
   ['move', { move: 'string' }],
   ['resign', {}],
   ['takeback', {}],
@@ -169,6 +169,12 @@ function watchSettings(message, catalogue) {
   return { specs, tc, board: new Chess() };
 }
 
+// Whether a page's key is the game's, compared in constant time.
+function sameKey(given, key) {
+  if (typeof given !== 'string' || given.length !== key.length) return false;
+  return crypto.timingSafeEqual(Buffer.from(given), Buffer.from(key));
+}
+
 function internalNote(err) {
   return `internal error (the server goes on): ${err && err.stack ? err.stack : err}`;
 }
@@ -199,7 +205,7 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
   });
   // ws repeats the errors of the HTTP server, which has its own handler.
   wss.on('error', () => {});
-  // Every game by its id: { id, game, pages (their sockets), timer (the
+  // Every game by its id: { id, key (its player's), game, pages, timer (the
   // grace period running), done }.
   const games = new Map();
   const running = new Set(); // the games whose engines run
@@ -226,17 +232,23 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     const entry = page.entry;
     if (!entry) return;
     page.entry = null;
-    entry.pages.delete(page.ws);
+    entry.pages.delete(page);
     if (entry.pages.size === 0 && running.has(entry.game)) {
       entry.timer = setTimeout(() => entry.game.push({ type: 'close' }), graceMs);
     }
   };
-  const attach = (page, entry) => {
+  // A page shows a game as its player (owner: it holds the game's key) or
+  // as a watcher; the states it gets say which.
+  const attach = (page, entry, owner) => {
     leave(page);
     clearTimeout(entry.timer);
-    entry.pages.add(page.ws);
+    entry.pages.add(page);
     page.entry = entry;
-    send(page.ws, entry.game.state());
+    page.owner = owner;
+    send(page.ws, { ...entry.game.state(), owner });
+  };
+  const notifyPages = (entry, m) => {
+    for (const p of entry.pages) send(p.ws, m.type === 'state' ? { ...m, owner: p.owner } : m);
   };
 
   // Finished games no page shows, past the newest KEEP_FINISHED, are forgotten.
@@ -245,13 +257,14 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     for (const e of idle.slice(0, Math.max(0, idle.length - KEEP_FINISHED))) games.delete(e.id);
   };
 
-  // A new game on a page first ends the page's running one, so that one
-  // cannot make the server busy for its own page.
+  // A new game on a page first ends the running one the page plays, so
+  // that one cannot make the server busy for its own page; a game the page
+  // only watches plays on.
   const startGame = async (page, message) => {
     const settings = (message.type === 'watch' ? watchSettings : gameSettings)(message, catalogue);
     if (settings.error) return send(page.ws, { type: 'error', message: settings.error });
     const old = page.entry;
-    if (old && running.has(old.game)) {
+    if (old && page.owner && running.has(old.game)) {
       old.game.push({ type: 'close', reason: 'a new game was started on its page' });
       await old.done;
     }
@@ -259,8 +272,11 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     if (running.size >= maxGames) {
       return send(page.ws, { type: 'busy', message: `busy: ${maxGames} games are being played; try again later` });
     }
-    const entry = { id: crypto.randomBytes(9).toString('base64url'), pages: new Set(), timer: null };
-    const g = new Game({ ...settings, id: entry.id, featureTimeoutMs, notify: (m) => { for (const ws of entry.pages) send(ws, m); } });
+    const entry = {
+      id: crypto.randomBytes(9).toString('base64url'), key: crypto.randomBytes(18).toString('base64url'),
+      pages: new Set(), timer: null,
+    };
+    const g = new Game({ ...settings, id: entry.id, featureTimeoutMs, notify: (m) => notifyPages(entry, m) });
     entry.game = g;
     games.set(entry.id, entry);
     running.add(g);
@@ -269,7 +285,10 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
       clearTimeout(entry.timer);
     });
     forgetOldGames();
-    attach(page, entry);
+    // The key goes to the starting page alone, which keeps it for its
+    // reloads and tabs; the address holds only the id.
+    send(page.ws, { type: 'key', game: entry.id, key: entry.key });
+    attach(page, entry, true);
   };
 
   const joinGame = (page, message) => {
@@ -277,7 +296,7 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     if (!entry) {
       return send(page.ws, { type: 'no-game', message: `no such game: ${message.game.slice(0, 20)} (it ended, or the server was restarted)` });
     }
-    if (!page.closed) attach(page, entry);
+    if (!page.closed) attach(page, entry, sameKey(message.key, entry.key));
   };
 
   const onMessage = (page, data) => {
@@ -298,16 +317,17 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     if (!game) return send(page.ws, { type: 'error', message: 'no game: start one with New game' });
     if (message.type === 'pgn') return send(page.ws, { type: 'pgn', text: game.pgn() });
     if (!game.human) return send(page.ws, { type: 'error', message: 'this game is between two engines: its pages only watch' });
+    if (!page.owner) return send(page.ws, { type: 'error', message: 'you are watching this game: only its player moves' });
     if (game.ending) return send(page.ws, { type: 'error', message: `the game is over (${game.ending.reason})` });
     if (!game.started) return send(page.ws, { type: 'error', message: 'the engine is still starting' });
-    game.push(message);
+    game.push(message, (m) => send(page.ws, m));
   };
 
   wss.on('connection', (ws) => {
     // ws closes the connection itself on a bad frame (1009 for one too
     // large); the error needs a listener only so that it goes no further.
     ws.on('error', () => {});
-    const page = { ws, entry: null, closed: false, queue: Promise.resolve(), waiting: 0 };
+    const page = { ws, entry: null, owner: false, closed: false, queue: Promise.resolve(), waiting: 0 };
     send(ws, {
       type: 'hello',
       engines: catalogue.map(({ id, name, takeback, takebackReason, positionFile }) =>

@@ -5,14 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { Chess } = require('chess.js');
-const { connect, pageWithGame, serverHere, within, childPids } = require('./client');
-
-// A new page that has asked to join the game id.
-async function join(url, id) {
-  const page = await connect(url);
-  page.say({ type: 'join', game: id });
-  return page;
-}
+const { join, pageWithGame, serverHere, within, childPids } = require('./client');
 const isState = (m) => m.type === 'state';
 
 const pgnOf = (srv, id) => fetch(`${srv.url}game/${id}.pgn`).then(async (r) => [r.status, await r.text()]);
@@ -27,7 +20,7 @@ test('a game waits the grace period for its page, with its clock running, then e
   await first.closed;
   // A reload: the game is as it was, and the person's clock has run on.
   const askedAt = Date.now();
-  const again = await join(srv.url, before.game);
+  const again = await join(srv.url, before.game, first.key);
   const restored = await again.next(isState);
   assert.deepStrictEqual([restored.game, restored.moves, restored.running, restored.result],
     [before.game, before.moves, 'w', null]);
@@ -47,7 +40,7 @@ test('a game waits the grace period for its page, with its clock running, then e
   const read = new Chess();
   read.loadPgn(pgn);
   assert.deepStrictEqual(read.history().filter((m, i) => i % 2 === 0), ['e4', 'd4']);
-  const late = await join(srv.url, before.game);
+  const late = await join(srv.url, before.game, first.key);
   const ended = await late.next(isState);
   assert.deepStrictEqual([ended.result, ended.running, ended.moves.length], ['*', null, 4]);
   late.say({ type: 'move', move: 'g1f3' });
@@ -64,7 +57,7 @@ test('a game waits the grace period for its page, with its clock running, then e
 test('a second tab plays the same game; a reload racing the engine\'s move misses nothing', async (t) => {
   const srv = await serverHere(t);
   const tab = await pageWithGame(srv.url, 'fake');
-  const other = await join(srv.url, tab.state.game);
+  const other = await join(srv.url, tab.state.game, tab.key);
   await other.next(isState);
   tab.say({ type: 'move', move: 'e2e4' });
   const seen = await Promise.all([tab, other].map((p) => p.next((m) => isState(m) && m.moves.length === 2)));
@@ -77,7 +70,7 @@ test('a second tab plays the same game; a reload racing the engine\'s move misse
   for (let i = 0; i < 10; i++) {
     page.say({ type: 'move', move: new Chess(s.fen).moves({ verbose: true })[0].lan });
     page.close();
-    page = await join(srv.url, s.game);
+    page = await join(srv.url, s.game, tab.key);
     const plies = s.moves.length + 2;
     s = await page.next((m) => isState(m) && m.moves.length === plies && m.running === 'w');
   }
