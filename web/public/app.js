@@ -49,7 +49,9 @@ function onMessage(m) {
   switch (m.type) {
     case 'hello': engines = m.engines; fillEngines(); break;
     case 'key': keepKey(m.game, m.key); break;
-    case 'state': keepGameInAddress(m.game); showState(m); showThinking(m.thinking); break;
+    case 'state':
+      if (m.result && !(state && state.game === m.game && state.result)) setTimeout(showGames, 500);
+      keepGameInAddress(m.game); showState(m); showThinking(m.thinking); break;
     case 'thinking': showThinking(m); break;
     case 'error': case 'busy': case 'info': say(m.message); break;
     case 'no-game': forgetAddressGame(m.message); break;
@@ -481,6 +483,16 @@ async function copyPgn() {
   return copy(await res.text(), 'PGN');
 }
 
+// The recent games the server keeps, newest first, each a link to its PGN.
+async function showGames() {
+  let list = [];
+  try { list = await (await fetch('/games')).json(); } catch (e) { return; }
+  $('games').replaceChildren(...list.map(({ id, name }) => {
+    const a = Object.assign(document.createElement('a'), { href: `/game/${encodeURIComponent(id)}.pgn`, textContent: name });
+    return Object.assign(document.createElement('li'), { id: `game-${id}` }).appendChild(a).parentNode;
+  }));
+}
+
 function download(text) {
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
@@ -515,5 +527,6 @@ window.addEventListener('beforeunload', (ev) => {
 });
 new ResizeObserver(() => { if (graph) graph.setSize({ width: graphWidth(), height: 170 }); }).observe($('eval-graph'));
 showSoundSwitch();
+showGames();
 setInterval(showClocks, 100);
 connect();

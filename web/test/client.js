@@ -123,10 +123,15 @@ function fakeBuildDir(work) {
 }
 
 // Starts node web/server.js with args and the stand-in engines; resolves to
-// { url, proc, stderr(), exited } once it prints its address.
-function runServer(args = [], env = {}) {
+// { url, proc, stderr(), exited } once it prints its address.  Its finished
+// games go to a folder of its own unless args name one; nofile sets its
+// limit of open descriptors.
+function runServer(args = [], env = {}, { nofile } = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
-  const proc = spawn(process.execPath, [SERVER, ...args], {
+  const all = [SERVER, ...(args.includes('--games-dir') ? [] : ['--games-dir', path.join(work, 'games')]), ...args];
+  const [cmd, argv] = nofile ? ['/bin/sh', ['-c', `ulimit -n ${nofile} && exec "$0" "$@"`, process.execPath, ...all]]
+    : [process.execPath, all];
+  const proc = spawn(cmd, argv, {
     env: { ...process.env, BUILD_DIR: fakeBuildDir(work), ...env }, stdio: ['ignore', 'pipe', 'pipe'],
   });
   let out = '';
