@@ -80,22 +80,23 @@ TEST_P(BothEngines, GnomeChessWithoutAClockMovesWithinTenSeconds) {
 }
 
 // Knights' empty clock with a 3 s increment: the increment is the move's
-// time.  braskovel's moves all take 0.5 to 3 s; korvelan's depth control
-// starts a game shallow and deepens a ply a move, so its first moves are
-// quicker: there the moves together take at least 0.5 s each.
-void expect_increment_moves(const std::vector<double>& times, const std::string& engine, const std::string& log) {
-  double total = 0;
-  for (double t : times) {
-    EXPECT_LE(t, 3.0) << log;
-    if (engine == "braskovel") {
-      EXPECT_GE(t, 0.5) << log;
-    }
-    total += t;
-  }
-  EXPECT_GE(total, 0.5 * static_cast<double>(times.size())) << log;
-}
+// time.  braskovel's moves all take 0.5 to 3 s.  korvelan's depth control
+// starts a game 7 plies deep, a few hundredths of a second, and deepens a
+// ply a move until its moves take their share: from its fourth move on,
+// its moves take 0.5 s on average, none over 3 s.
+constexpr int INCREMENT_MOVES = 10, KORVELAN_SETTLED = 3;
 
-constexpr int INCREMENT_MOVES = 8;
+void expect_increment_moves(const std::vector<double>& times, const std::string& engine, const std::string& log) {
+  double settled = 0;
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    EXPECT_LE(times[i], 3.0) << log;
+    if (engine == "braskovel") {
+      EXPECT_GE(times[i], 0.5) << log;
+    }
+    if (i >= KORVELAN_SETTLED) settled += times[i];
+  }
+  EXPECT_GE(settled, 0.5 * static_cast<double>(times.size() - KORVELAN_SETTLED)) << log;
+}
 
 TEST_P(BothEngines, XboardEmptyClockWithAnIncrement) {
   Session s(GetParam() + "-xb");
