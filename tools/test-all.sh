@@ -45,9 +45,9 @@ tests() { # DIR CTEST_OPTIONS...
 }
 
 phase packages install_deps
-phase build build build -DCMAKE_BUILD_TYPE=Release -DPGO=OFF
+phase build build build -DCMAKE_BUILD_TYPE=Release -DPGO=OFF -DBUILD_TESTING=ON
 phase tests tests build
-phase sanitizer-build build build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
+phase sanitizer-build build build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DBUILD_TESTING=ON
 phase sanitizer-tests tests build-san -LE "^(slow|no-build)$"
 phase pgo-build env BUILD_DIR="$PWD/build-pgo" bash tools/build-engines.sh bench
 phase pgo-bench bash tests/test_bench_signature.sh build-pgo

@@ -3,6 +3,7 @@
 // PGN stays on the server.
 'use strict';
 const test = require('node:test');
+require('./time-limit')(__filename, 180);
 const assert = require('node:assert');
 const { Chess } = require('chess.js');
 const { connect, pageWithGame, serverHere, within, childPids } = require('./client');

@@ -3,6 +3,7 @@
 // names both engines.
 'use strict';
 const test = require('node:test');
+require('./time-limit')(__filename, 180);
 const assert = require('node:assert');
 const { Chess } = require('chess.js');
 const { connect, serverHere, fakeSpec } = require('./client');
