@@ -153,7 +153,7 @@ in_root() { # ROOT COMMAND...
 # ------------------------------------------------------------ figures
 # MiB of the root on its own file system, apt's and npm's download caches
 # apart: "installed" is the rest.
-mib() { du -sxm "$@" 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
+mib() { { du -sxm "$@" 2>/dev/null || true; } | awk '{ s += $1 } END { print s + 0 }'; }
 caches() { mib "$1/var/cache/apt" "$1/var/lib/apt/lists" "$1/root/.npm"; }
 installed() { echo $(($(mib "$1") - $(caches "$1"))); }
 step_start=0 step_size=0 step_caches=0
