@@ -22,6 +22,8 @@ DEPS+=(stockfish)
 # The Slurm test runs a single-node cluster of Debian's Slurm on this
 # machine, its daemons authenticated by munge.
 DEPS+=(slurm-wlm munge)
+# tools/fresh-machine.sh makes a fresh Debian 12 root with debootstrap.
+DEPS+=(debootstrap)
 
 DEPS_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # The package managers' whole output goes here, not to the terminal; a step
