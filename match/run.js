@@ -211,7 +211,8 @@ async function run(settings, argv) {
   summary.stopped = abort.reason;
   save();
   if (guard.error) {
-    console.error(`match: ${guard.error}; the run stops with ${summary.games.length} finished games saved in ${dir}: ` +
+    const n = summary.games.length;
+    console.error(`match: ${guard.error}; the run stops with ${n} finished game${n === 1 ? '' : 's'} saved in ${dir}: ` +
       `make room and continue with --resume ${dir}`);
     return 3;
   }
