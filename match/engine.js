@@ -35,16 +35,23 @@ class Engine {
   // files and, from `written` ({name: text}), files made for this game.
   start(written = {}) {
     this.dir = fs.mkdtempSync(path.join(os.tmpdir(), this.dirPrefix));
-    for (const f of this.files) fs.copyFileSync(f, path.join(this.dir, path.basename(f)));
-    for (const [name, text] of Object.entries(written)) fs.writeFileSync(path.join(this.dir, name), text);
-    // exec: the shell is replaced by the engine, so the pid is the engine's.
-    // detached: the engine leads a process group of its own, so whatever
-    // it starts can be ended with it.
-    // The family mark: inherited by everything the engine starts, also by
-    // what leaves its process group (setsid), so that it can be ended too.
-    this.family = `${process.pid}.${++familyCount}`;
-    this.proc = spawn('/bin/sh', ['-c', `exec ${this.cmd}`],
-      { cwd: this.dir, stdio: ['pipe', 'pipe', 'pipe'], detached: true, env: { ...process.env, [FAMILY_VAR]: this.family } });
+    // A start that fails (a file missing, no descriptors left) takes its
+    // directory with it.
+    try {
+      for (const f of this.files) fs.copyFileSync(f, path.join(this.dir, path.basename(f)));
+      for (const [name, text] of Object.entries(written)) fs.writeFileSync(path.join(this.dir, name), text);
+      // exec: the shell is replaced by the engine, so the pid is the
+      // engine's.  detached: the engine leads a process group of its own,
+      // so whatever it starts can be ended with it.  The family mark is
+      // inherited by everything the engine starts, also by what leaves its
+      // process group (setsid), so that it can be ended too.
+      this.family = `${process.pid}.${++familyCount}`;
+      this.proc = spawn('/bin/sh', ['-c', `exec ${this.cmd}`],
+        { cwd: this.dir, stdio: ['pipe', 'pipe', 'pipe'], detached: true, env: { ...process.env, [FAMILY_VAR]: this.family } });
+    } catch (err) {
+      this.removeDir();
+      throw err;
+    }
     trackEngine(this);
     this.proc.stdin.on('error', () => {});
     this.cutLines = 0;
