@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -47,22 +48,52 @@ Position after_texts(Position p, const std::vector<std::string>& moves) {
   return p;
 }
 
-// The user's reply: the first legal move.
-std::string reply(const Position& p) { return adapter::move_text(adapter::legal_moves(p).front()); }
+// The user's reply: a knight move when there is one (so that the game
+// lasts), else the first legal move; "" when the game is over.
+std::string reply(const Position& p) {
+  const std::vector<Move> moves = adapter::legal_moves(p);
+  for (Move m : moves)
+    if (std::abs(m.to - m.from) == 8 || std::abs(m.to - m.from) == 12 || std::abs(m.to - m.from) == 19 ||
+        std::abs(m.to - m.from) == 21)
+      return adapter::move_text(m);
+  return moves.empty() ? "" : adapter::move_text(moves.front());
+}
+
+// An engine move's time, and whether the engine's rules let it play at
+// once: the only legal move, or a mate found (its thinking, the lines
+// before the move, announced one: UCI "score mate", xboard 100000 + N).
+struct Timed {
+  double seconds;
+  bool forced;
+};
+
+Timed timed(double start, const Position& p, const std::vector<std::string>& thinking) {
+  bool forced = adapter::legal_moves(p).size() == 1;
+  for (const std::string& l : thinking) {
+    long depth = 0, score = 0;
+    if (l.find("score mate") != std::string::npos ||
+        (std::sscanf(l.c_str(), "%ld %ld", &depth, &score) == 2 && std::labs(score) >= 100000))
+      forced = true;
+  }
+  return {engine_session::seconds_now() - start, forced};
+}
 
 // Plays `moves` engine moves of an xboard game set up by `setup` (the
-// engine to move after it), the user answering each; returns their times.
-std::vector<double> xboard_moves(Session& s, const std::vector<std::string>& setup, int moves) {
-  std::vector<double> times;
+// engine to move after it), the user answering each, fewer when the game
+// ends; returns their times.
+std::vector<Timed> xboard_moves(Session& s, const std::vector<std::string>& setup, int moves) {
+  std::vector<Timed> times;
   Position p = after_texts(adapter::initial_position(), kOffBook);
   for (const std::string& line : setup) s.send(line);
   for (int i = 0; i < moves; ++i) {
+    const std::string user = reply(p);
+    if (i > 0 && user.empty()) break;
     const double start = engine_session::seconds_now();
     if (i == 0) s.send("go");
-    else s.send("usermove " + reply(p)), p = after_texts(p, {reply(p)});
+    else s.send("usermove " + user), p = after_texts(p, {user});
     const std::string line = s.expect("move", 20);
-    times.push_back(engine_session::seconds_now() - start);
     if (line.empty()) break;
+    times.push_back(timed(start, p, s.skipped()));
     p = adapter::after(p, legal_move(p, line));
   }
   return times;
@@ -74,27 +105,29 @@ TEST_P(BothEngines, GnomeChessWithoutAClockMovesWithinTenSeconds) {
   Session s(GetParam() + "-xb");
   std::vector<std::string> setup = {"xboard", "random", "force"};
   setup.insert(setup.end(), kOffBook.begin(), kOffBook.end());
-  const std::vector<double> times = xboard_moves(s, setup, 2);
+  const std::vector<Timed> times = xboard_moves(s, setup, 2);
   ASSERT_EQ(times.size(), 2u) << s.transcript();
-  for (double t : times) EXPECT_LT(t, 10.0) << s.transcript();
+  for (const Timed& t : times) EXPECT_LT(t.seconds, 10.0) << s.transcript();
 }
 
 // Knights' empty clock with a 3 s increment: the increment is the move's
-// time.  braskovel's moves all take 0.5 to 3 s.  korvelan's depth control
+// time.  braskovel's moves all take 0.5 to 3 s (an only legal move or a
+// mate found is played at once).  korvelan's depth control
 // starts a game 7 plies deep, a few hundredths of a second, and deepens a
 // ply a move until its moves take their share: from its fourth move on,
 // its moves take 0.5 s on average, none over 3 s.
 constexpr int INCREMENT_MOVES = 10, KORVELAN_SETTLED = 3;
 
-void expect_increment_moves(const std::vector<double>& times, const std::string& engine, const std::string& log) {
+void expect_increment_moves(const std::vector<Timed>& times, const std::string& engine, const std::string& log) {
   double settled = 0;
   for (std::size_t i = 0; i < times.size(); ++i) {
-    EXPECT_LE(times[i], 3.0) << log;
-    if (engine == "braskovel") {
-      EXPECT_GE(times[i], 0.5) << log;
+    EXPECT_LE(times[i].seconds, 3.0) << log;
+    if (engine == "braskovel" && !times[i].forced) {
+      EXPECT_GE(times[i].seconds, 0.5) << log;
     }
-    if (i >= KORVELAN_SETTLED) settled += times[i];
+    if (i >= KORVELAN_SETTLED) settled += times[i].forced ? 0.5 : times[i].seconds;
   }
+  ASSERT_GT(times.size(), static_cast<std::size_t>(KORVELAN_SETTLED)) << log;
   EXPECT_GE(settled, 0.5 * static_cast<double>(times.size() - KORVELAN_SETTLED)) << log;
 }
 
@@ -102,8 +135,7 @@ TEST_P(BothEngines, XboardEmptyClockWithAnIncrement) {
   Session s(GetParam() + "-xb");
   std::vector<std::string> setup = {"xboard", "protover 2", "new", "level 40 0 3", "force"};
   setup.insert(setup.end(), kOffBook.begin(), kOffBook.end());
-  const std::vector<double> times = xboard_moves(s, setup, INCREMENT_MOVES);
-  ASSERT_EQ(times.size(), static_cast<std::size_t>(INCREMENT_MOVES)) << s.transcript();
+  const std::vector<Timed> times = xboard_moves(s, setup, INCREMENT_MOVES);
   expect_increment_moves(times, GetParam(), s.transcript());
 }
 
@@ -112,7 +144,7 @@ TEST_P(BothEngines, UciEmptyClockWithAnIncrement) {
   s.send("uci");
   ASSERT_EQ(s.expect("uciok", 5), "uciok");
   std::vector<std::string> played = kOffBook;
-  std::vector<double> times;
+  std::vector<Timed> times;
   for (int i = 0; i < INCREMENT_MOVES; ++i) {
     std::string position = "position startpos moves";
     for (const std::string& m : played) position += " " + m;
@@ -121,11 +153,12 @@ TEST_P(BothEngines, UciEmptyClockWithAnIncrement) {
     const double start = engine_session::seconds_now();
     s.send("go wtime 0 btime 0 winc 3000 binc 3000");
     const std::string line = s.expect("bestmove", 20);
-    times.push_back(engine_session::seconds_now() - start);
     ASSERT_FALSE(line.empty()) << s.transcript();
-    const Position next = adapter::after(p, legal_move(p, line));
+    times.push_back(timed(start, p, s.skipped()));
+    const std::string user = reply(adapter::after(p, legal_move(p, line)));
+    if (user.empty()) break;  // the engine mated the user
     played.push_back(line.substr(9));
-    played.push_back(reply(next));
+    played.push_back(user);
   }
   expect_increment_moves(times, GetParam(), s.transcript());
 }
