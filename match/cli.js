@@ -8,6 +8,7 @@ const path = require('path');
 const { parseArgs } = require('util');
 const { parseTimeControl } = require('./timecontrol');
 const { readOpenings, OpeningError } = require('./openings');
+const { SPRT_MODELS } = require('./stats');
 
 class UsageError extends Error {}
 
@@ -51,8 +52,13 @@ const USAGE = `usage: match.sh [options]            (the runner)
   --draw number=N count=C score=S  from move N, both scores within S
                           centipawns of 0 for C moves in a row: a draw
   --max-plies N           a draw after N plies (default 400)
-  --sprt elo0=E0 elo1=E1 alpha=A beta=B  stop when the sequential test
-                          decides (alpha and beta default 0.05)
+  --sprt elo0=E0 elo1=E1 alpha=A beta=B model=M  stop when the sequential
+                          test on the pairs decides (alpha and beta default
+                          0.05); model=logistic (default: the bounds are
+                          Elo) or normalized (the bounds are normalised Elo,
+                          as fishtest and fastchess take them).  With
+                          --shard no shard stops: the merge decides
+  --event NAME            the PGN's Event tag (default "match")
   --ponder                let engines think on the opponent's time (default:
                           "easy" to xboard engines, no "go ponder" to UCI)
   --seed N                seed of every random choice (default: from the clock)
@@ -91,6 +97,7 @@ const OPTIONS = {
   out: { type: 'string' },
   resume: { type: 'string' },
   shard: { type: 'string' },
+  event: { type: 'string' },
   quiet: { type: 'boolean' },
   help: { type: 'boolean', short: 'h' },
 };
@@ -253,6 +260,7 @@ function parseCommandLine(argv, env = process.env, cores = require('os').availab
     quiet: Boolean(o.quiet),
     seed: o.seed === undefined ? Date.now() % 1000000007 : number(o.seed, '--seed', { min: 0, max: 2 ** 32 - 1 }),
     out: o.out,
+    event: o.event === undefined ? 'match' : o.event,
     openings: null, resign: null, draw: null, sprt: null, shard: null,
   };
 
@@ -286,14 +294,16 @@ function parseCommandLine(argv, env = process.env, cores = require('os').availab
     };
   }
   if (g.sprt.length) {
-    const kv = keyValues(onlyGroup(g, 'sprt'), 'sprt', (k) => ['elo0', 'elo1', 'alpha', 'beta'].includes(k));
+    const kv = keyValues(onlyGroup(g, 'sprt'), 'sprt', (k) => ['elo0', 'elo1', 'alpha', 'beta', 'model'].includes(k));
     const real = (k, d, range) => (kv[k] === undefined && d !== undefined ? d : number(kv[k], `--sprt ${k}`, { real: true, ...range }));
     const sprt = {
       elo0: real('elo0', undefined, { min: -1000, max: 1000 }),
       elo1: real('elo1', undefined, { min: -1000, max: 1000 }),
       alpha: real('alpha', 0.05, { min: 1e-6, max: 0.5 }),
       beta: real('beta', 0.05, { min: 1e-6, max: 0.5 }),
+      model: kv.model || 'logistic',
     };
+    if (!SPRT_MODELS.includes(sprt.model)) throw new UsageError(`--sprt: model must be ${SPRT_MODELS.join(' or ')}, not "${sprt.model}"`);
     if (sprt.elo1 <= sprt.elo0) throw new UsageError('--sprt: elo1 must be above elo0');
     if (engines.length !== 2) throw new UsageError('--sprt takes exactly two engines');
     settings.sprt = sprt;

@@ -6,6 +6,7 @@
 // DIR... --out DIR` joins the outputs of shards.  Run with --help.
 'use strict';
 const fs = require('fs');
+const { monitorEventLoopDelay } = require('perf_hooks');
 const path = require('path');
 const { parseCommandLine, UsageError, USAGE } = require('./cli');
 const { schedule, shard, pairings } = require('./schedule');
@@ -16,7 +17,11 @@ const out = require('./outputs');
 const { TrafficLog } = require('./traffic-log');
 const { endAllEngines } = require('./engine');
 const { merge } = require('./merge');
+const { modelLabel } = require('./stats');
+const { Totals, Histogram, readGameLog, LATENCIES } = require('./totals');
 
+// Milliseconds between the samples of the event loop's delay.
+const LOOP_SAMPLE_MS = 5;
 // Exit codes of a run stopped by SIGINT or SIGTERM.
 const STOPPED_BY = new Map([['interrupted', 130], ['terminated', 143]]);
 
@@ -24,7 +29,7 @@ const STOPPED_BY = new Map([['interrupted', 130], ['terminated', 143]]);
 function savedSettings(s) {
   return {
     engines: s.engines.map(({ name, cmd, proto, dir, tc, options, builtin }) => ({ name, cmd, proto, dir, tc, options, builtin: Boolean(builtin) })),
-    tournament: s.tournament, games: s.games, rounds: s.rounds, seed: s.seed, maxPlies: s.maxPlies,
+    tournament: s.tournament, games: s.games, rounds: s.rounds, seed: s.seed, maxPlies: s.maxPlies, event: s.event,
     openings: s.openings && { file: s.openings.file, order: s.openings.order, plies: s.openings.plies, start: s.openings.start, count: s.openings.list.length },
     resign: s.resign, draw: s.draw, sprt: s.sprt, shard: s.shard, ponder: s.ponder,
   };
@@ -76,13 +81,15 @@ function entry(job, record) {
 }
 const settingsIndex = (job, colour) => job[`${colour}Index`];
 
-// The progress text: per pairing W/D/L, Elo and its interval, LOS, draw
-// ratio, and the SPRT's ratio against its bounds.
+// The progress text: per pairing W/D/L of every game, then Elo and its
+// interval, normalised Elo and LOS with the model and units they count,
+// the draw ratio, and the SPRT's ratio against its bounds with its model.
 function scoreText(summary) {
   const f = (x, d = 1) => (x === null ? '?' : Number.isFinite(x) ? x.toFixed(d) : x > 0 ? 'inf' : '-inf');
   const parts = summary.pairings.filter((p) => p.games).map((p) =>
-    `${p.first}-${p.second} +${p.wins}=${p.draws}-${p.losses} Elo ${f(p.elo)} [${f(p.eloLow)}, ${f(p.eloHigh)}] nElo ${f(p.nElo)} LOS ${f(p.los === null ? null : p.los * 100)}% DR ${f(p.drawRatio === null ? null : p.drawRatio * 100)}%`);
-  if (summary.sprt) parts.push(`LLR ${f(summary.sprt.llr, 2)} (${f(summary.sprt.lower, 2)}, ${f(summary.sprt.upper, 2)})${summary.sprt.decision ? ` ${summary.sprt.decision} accepted` : ''}`);
+    `${p.first}-${p.second} +${p.wins}=${p.draws}-${p.losses} (${p.games} games) Elo ${f(p.elo)} [${f(p.eloLow)}, ${f(p.eloHigh)}] nElo ${f(p.nElo)} LOS ${f(p.los === null ? null : p.los * 100)}% (${modelLabel(p)}) DR ${f(p.drawRatio === null ? null : p.drawRatio * 100)}%`);
+  const t = summary.sprt;
+  if (t) parts.push(`SPRT ${t.model} [${t.elo0}, ${t.elo1}]: LLR ${f(t.llr, 2)} (${f(t.lower, 2)}, ${f(t.upper, 2)})${t.decision ? ` ${t.decision} accepted` : ''}${t.note ? ` (${t.note})` : ''}`);
   return parts.join('; ');
 }
 
@@ -102,35 +109,55 @@ async function playAll(jobs, concurrency, settings, traffic, abort, onGame) {
   await Promise.all(Array.from({ length: Math.min(concurrency, jobs.length) }, worker));
 }
 
+// The game log and the totals of a resumed run: the entries of its
+// games.jsonl (the log rewritten without a line cut short), its games.pgn
+// cut to the games the log holds (one written before the runner was
+// killed and not yet logged is played again), and the latency histograms
+// its summary kept.
+function resumeFrom(dir, totals) {
+  const logFile = path.join(dir, 'games.jsonl');
+  const entries = readGameLog(logFile);
+  out.writeWhole(logFile, entries.map((g) => `${JSON.stringify(g)}\n`).join(''));
+  const texts = out.pgnById(path.join(dir, 'games.pgn'));
+  out.writeWhole(path.join(dir, 'games.pgn'), entries.map((g) => texts.get(g.id)).filter(Boolean).join('\n'));
+  for (const g of entries) totals.add(g);
+  const old = out.readSummary(dir);
+  for (const k of LATENCIES) if (old.latencyHistograms?.[k]) totals.latency[k].addAll(new Histogram(old.latencyHistograms[k]));
+  return new Set(entries.map((g) => g.id));
+}
+
 async function run(settings, argv) {
   const dir = settings.out;
   const { jobs: planned, skipped, total } = plan(settings);
   settings.engines.forEach((e, i) => { e.index = i; });
   for (const j of planned) { j.whiteIndex = j.white.index; j.blackIndex = j.black.index; }
   for (const s of skipped) console.log(`opening ${s.opening + 1} (line ${s.line}) is not played in game ${s.id}: ${s.engine} cannot take it: ${s.reason}`);
-  const base = { argv, settings: savedSettings(settings), pairList: pairings(settings.engines.length, settings.tournament), skipped, scheduled: total };
-  let games = [];
-  let latencies = [];
+  const base = { argv, settings: savedSettings(settings), pairList: pairings(settings.engines.length, settings.tournament), skipped, scheduled: total, gameLog: 'games.jsonl' };
+  const totals = new Totals(settings.engines.map((e) => e.name), base.pairList, settings.sprt, { shard: Boolean(settings.shard) });
+  let done = new Set();
   if (dir) {
     fs.mkdirSync(dir, { recursive: true });
     if (settings.resumed) {
-      const old = out.readSummary(dir);
-      games = old.games;
-      latencies = old.latencies || [];
-      // Keep only the PGN of games the summary holds: one written before
-      // the runner was killed and not yet in the summary is played again.
-      const texts = out.pgnById(path.join(dir, 'games.pgn'));
-      out.writeWhole(path.join(dir, 'games.pgn'), games.map((g) => texts.get(g.id)).filter(Boolean).join('\n'));
+      done = resumeFrom(dir, totals);
     } else {
       fs.writeFileSync(path.join(dir, 'games.pgn'), '');
+      fs.writeFileSync(path.join(dir, 'games.jsonl'), '');
     }
   }
-  const done = new Set(games.map((g) => g.id));
   const jobs = planned.filter((j) => !done.has(j.id));
   const stream = dir ? fs.createWriteStream(path.join(dir, 'traffic.log'), { flags: 'a' }) : null;
   const traffic = new TrafficLog(stream, Math.round(settings.logLimitMiB * 1024 * 1024));
-  let summary = out.buildSummary(base, games, latencies);
-  const save = () => { if (dir) out.writeWhole(path.join(dir, 'summary.json'), out.toJson({ ...summary, latencies })); };
+  // How late the runner's event loop runs its callbacks: the part of an
+  // engine's charge that is the runner's own, past the pipes and the
+  // operating system's scheduling.
+  const loop = monitorEventLoopDelay({ resolution: LOOP_SAMPLE_MS });
+  loop.enable();
+  // The monitor's figures are the times between its samples, in ns.
+  const late = (ns) => Math.max(0, Math.round((ns / 1e6 - LOOP_SAMPLE_MS) * 10) / 10);
+  const loopDelayMs = () => (loop.count ? { median: late(loop.percentile(50)), p99: late(loop.percentile(99)), max: late(loop.max) } : { median: null, p99: null, max: null });
+  const current = () => ({ ...base, ...totals.summary(), loopDelayMs: loopDelayMs() });
+  let summary = current();
+  const save = () => { if (dir) out.writeWhole(path.join(dir, 'summary.json'), out.toJson(summary)); };
   save();
   const abort = { aborted: false, reason: null };
   const stop = (reason) => { if (!abort.aborted) { abort.aborted = true; abort.reason = reason; } };
@@ -146,20 +173,23 @@ async function run(settings, argv) {
     stop('terminated');
     endAllEngines('SIGTERM');
   });
-  const progress = settings.quiet ? null : new Progress(process.stdout, games.length + jobs.length);
-  if (progress && games.length) progress.update(games.length, scoreText(summary));
+  const progress = settings.quiet ? null : new Progress(process.stdout, totals.played + jobs.length);
+  if (progress && totals.played) progress.update(totals.played, scoreText(summary));
   await playAll(jobs, settings.concurrency, settings, traffic, abort, async (job, record) => {
-    if (dir) fs.appendFileSync(path.join(dir, 'games.pgn'), `${games.length ? '\n' : ''}${out.gamePgn(job, record)}`);
-    games.push(entry(job, record));
-    latencies = latencies.concat(record.latencies);
-    summary = out.buildSummary(base, games, latencies);
+    const g = entry(job, record);
+    if (dir) {
+      fs.appendFileSync(path.join(dir, 'games.pgn'), `${totals.played ? '\n' : ''}${out.gamePgn(job, record, settings)}`);
+      fs.appendFileSync(path.join(dir, 'games.jsonl'), `${JSON.stringify(g)}\n`);
+    }
+    totals.add(g, record.latencies);
+    summary = current();
     save();
     if (!settings.quiet) {
       console.log(`game ${job.id}: ${job.white.name} - ${job.black.name} ${record.result} (${record.reason}), ${record.plies} plies${record.failure ? ': FAILED' : ''}`);
       if (record.failure && record.failure.stderr) console.log(`  stderr of ${record.failure.engine}: ${record.failure.stderr.trim().slice(0, 500)}`);
-      progress.update(games.length, scoreText(summary));
+      progress.update(totals.played, scoreText(summary));
     }
-    if (summary.sprt && summary.sprt.decision) stop(`SPRT: ${summary.sprt.decision} accepted`);
+    if (summary.sprt && summary.sprt.decision) stop(`SPRT: ${summary.sprt.decision} accepted after ${summary.sprt.decidedAfter} pairs`);
   });
   if (progress) progress.finish();
   if (stream) await new Promise((resolve) => stream.end(resolve));
@@ -174,13 +204,17 @@ async function run(settings, argv) {
 // The closing lines: the statistics, the latency, where the files are.
 function finish(summary, dir, quiet) {
   if (!quiet) {
-    console.log(`${summary.games.length} of ${summary.scheduled} games played${summary.stopped ? ` (${summary.stopped})` : ''}; ` +
-      `${summary.failures} failed, ${summary.timeLosses} lost on time; runner latency per move: median ${summary.latencyMs.median} ms, 99th percentile ${summary.latencyMs.p99} ms`);
+    const ms = (l) => (!l ? '?' : `median ${l.median ?? '?'} ms, 99th percentile ${l.p99 ?? '?'} ms, max ${l.max ?? '?'} ms`);
+    const lat = summary.latencyMs;
+    console.log(`${summary.played} of ${summary.scheduled} games played${summary.stopped ? ` (${summary.stopped})` : ''}; ` +
+      `${summary.failures} failed, ${summary.timeLosses} lost on time, ${summary.hangs} hung`);
+    console.log(`clock charge per move beyond the engine's own time: ${ms(lat.overhead)} (${lat.overhead.count} moves with a reported time); ` +
+      `of it the runner's event-loop delay: ${ms(summary.loopDelayMs)}; from a move to the next command: ${ms(lat.reply)}`);
     console.log(scoreText(summary));
     if (summary.engines.length > 2) for (const e of summary.engines) console.log(`${e.name}: ${e.points}/${e.games}, Elo ${e.elo === null ? '?' : e.elo.toFixed(1)}`);
     for (const e of summary.engines) console.log(`peak RSS of ${e.name}: ${e.peakKiB} KiB`);
   }
-  if (dir && summary.games.length) {
+  if (dir && summary.played) {
     const report = out.writeReport(dir);
     if (report && !quiet) console.log(report);
   }
