@@ -82,6 +82,14 @@ check(/^([+-]\d+\.\d\d|0\.00)\/\d+ \d+\.\d\ds$/.test(byId.get(1).moves[0].commen
 check(pgn.every((g) => g.moves.every((m) => m.comments.length <= 1)), 'at most one comment a move');
 check(pgn.every((g) => /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} UTC$/.test(g.tags.GameStartTime) && g.tags.GameEndTime >= g.tags.GameStartTime && /^\d\d:\d\d:\d\d$/.test(g.tags.GameDuration)), 'timing tags');
 check(pgn.every((g) => g.tags.TimeControl === '20+0.2' && g.tags.Termination), 'TimeControl and Termination tags');
+// The report shows the figures of summary.json, with the same label.
+const html = fs.readFileSync(`${dir}/report.html`, 'utf8');
+const row = /<tr class="pairing-row">.*?<\/tr>/.exec(html)[0];
+const cell = (name) => new RegExp(`<td class="${name}">([^<]*)</td>`).exec(row)[1];
+const { modelLabel } = require('@korvelan/match/stats');
+check(cell('model') === modelLabel(p) && modelLabel(p) === 'pentanomial, 4 pairs', `the report counts ${cell('model')}, the summary ${modelLabel(p)}`);
+check(Math.abs(Number(cell('elo').replace('−', '-')) - p.elo) <= 0.5, `the report's Elo ${cell('elo')}, the summary's ${p.elo}`);
+check(cell('los') === `${(100 * p.los).toFixed(1)}%`, `the report's LOS ${cell('los')}, the summary's ${p.los}`);
 JS
 # "easy" went to both engines in every game; --ponder would send "hard".
 for side in w b; do
