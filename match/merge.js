@@ -35,7 +35,7 @@ function merge(words, finish) {
   // pair that crosses a bound, as one process playing the pairs in order
   // would have; the pairs after it are the price of shards that play on.
   const settings = base.settings;
-  const totals = new Totals(settings.engines.map((e) => e.name), base.pairList, settings.sprt);
+  const totals = new Totals(settings.engines.map((e) => e.name), base.pairList, settings.sprt, { paired: settings.paired !== false });
   for (const g of games) totals.add(g);
   for (const p of parts) for (const k of LATENCIES) if (p.latencyHistograms?.[k]) totals.latency[k].addAll(new Histogram(p.latencyHistograms[k]));
   const summary = { ...base, ...totals.summary(), loopDelayMs: null };

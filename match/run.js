@@ -9,14 +9,16 @@ const fs = require('fs');
 const { monitorEventLoopDelay } = require('perf_hooks');
 const path = require('path');
 const { parseCommandLine, UsageError, USAGE } = require('./cli');
-const { schedule, shard, pairings } = require('./schedule');
-const { playGame } = require('./game');
+const { runSchedule, shard, pairings } = require('./schedule');
+const { playGame, readOptions } = require('./game');
 const { checkFen } = require('./position');
 const { Progress } = require('./progress');
 const out = require('./outputs');
 const { TrafficLog } = require('./traffic-log');
 const { endAllEngines } = require('./engine');
 const { merge } = require('./merge');
+const { OutputError, WriteGuard, lockOutput } = require('./out-dir');
+const { minimalPgn, epdLine } = require('./copies');
 const { modelLabel } = require('./stats');
 const { Totals, Histogram, readGameLog, LATENCIES } = require('./totals');
 
@@ -28,9 +30,14 @@ const STOPPED_BY = new Map([['interrupted', 130], ['terminated', 143]]);
 // The settings as summary.json keeps them (the openings by their file).
 function savedSettings(s) {
   return {
-    engines: s.engines.map(({ name, cmd, proto, dir, tc, options, builtin }) => ({ name, cmd, proto, dir, tc, options, builtin: Boolean(builtin) })),
+    engines: s.engines.map(({ name, cmd, proto, dir, tc, depth, nodes, timeMarginMs, options, builtin }) =>
+      ({ name, cmd, proto, dir, tc, depth, nodes, timeMarginMs, options, builtin: Boolean(builtin) })),
     tournament: s.tournament, games: s.games, rounds: s.rounds, seed: s.seed, maxPlies: s.maxPlies, event: s.event,
-    openings: s.openings && { file: s.openings.file, order: s.openings.order, plies: s.openings.plies, start: s.openings.start, count: s.openings.list.length },
+    repeat: s.repeat, swap: s.swap, paired: s.paired,
+    openings: s.openings && {
+      file: s.openings.file, order: s.openings.order, plies: s.openings.plies, start: s.openings.start, count: s.openings.list.length,
+      leftOut: s.openings.bad.length,
+    },
     resign: s.resign, draw: s.draw, sprt: s.sprt, shard: s.shard, ponder: s.ponder,
   };
 }
@@ -46,11 +53,7 @@ function openingProblem(spec, opening) {
 // games whose opening an engine cannot take (listed with the reason).
 function plan(settings) {
   const openings = settings.openings ? settings.openings.list : [];
-  const all = schedule({
-    engines: settings.engines.length, format: settings.tournament, games: settings.games, rounds: settings.rounds,
-    openings: openings.length, order: settings.openings && settings.openings.order,
-    start: settings.openings && settings.openings.start, seed: settings.seed,
-  });
+  const all = runSchedule(settings);
   const mine = settings.shard ? shard(all, settings.shard.index, settings.shard.count) : all;
   const jobs = [];
   const skipped = [];
@@ -68,7 +71,7 @@ function plan(settings) {
   return { jobs, skipped, total: mine.length };
 }
 
-// Reads a game record into the entry summary.json keeps.
+// Reads a game record into the entry games.jsonl keeps.
 function entry(job, record) {
   return {
     id: job.id, round: job.round, pairing: job.pairing, pair: job.pair,
@@ -77,6 +80,7 @@ function entry(job, record) {
     result: record.result, reason: record.reason, termination: record.termination, plies: record.plies,
     failure: record.failure ? { engine: record.failure.engine, kind: record.failure.kind } : null,
     peakKiB: record.peakKiB,
+    ...(record.leftRunning.length ? { leftRunning: record.leftRunning } : {}),
   };
 }
 const settingsIndex = (job, colour) => job[`${colour}Index`];
@@ -109,21 +113,56 @@ async function playAll(jobs, concurrency, settings, traffic, abort, onGame) {
   await Promise.all(Array.from({ length: Math.min(concurrency, jobs.length) }, worker));
 }
 
+// Starts each engine that is given options once, before the first game,
+// and refuses an option it does not declare (a typo would otherwise
+// forfeit every game).
+async function checkOptions(engines) {
+  for (const spec of engines) {
+    const asked = Object.keys(spec.options);
+    if (!asked.length) continue;
+    let declared;
+    try {
+      declared = await readOptions(spec);
+    } catch (e) {
+      throw new UsageError(`${spec.name} did not tell its options: ${e.message}`);
+    }
+    const known = new Set(declared.map((n) => n.toLowerCase()));
+    const missing = asked.filter((k) => !known.has(k.toLowerCase()));
+    if (missing.length) {
+      throw new UsageError(`${spec.name} has no option ${missing.map((k) => `"${k}"`).join(', ')}` +
+        ` (it declares ${declared.length ? declared.map((n) => `"${n}"`).join(', ') : 'none'})`);
+    }
+  }
+}
+
 // The game log and the totals of a resumed run: the entries of its
 // games.jsonl (the log rewritten without a line cut short), its games.pgn
 // cut to the games the log holds (one written before the runner was
 // killed and not yet logged is played again), and the latency histograms
-// its summary kept.
-function resumeFrom(dir, totals) {
+// its summary kept.  Returns the ids of the games logged.
+function resumeFrom(dir, totals, guard) {
   const logFile = path.join(dir, 'games.jsonl');
+  const pgnFile = path.join(dir, 'games.pgn');
   const entries = readGameLog(logFile);
-  out.writeWhole(logFile, entries.map((g) => `${JSON.stringify(g)}\n`).join(''));
-  const texts = out.pgnById(path.join(dir, 'games.pgn'));
-  out.writeWhole(path.join(dir, 'games.pgn'), entries.map((g) => texts.get(g.id)).filter(Boolean).join('\n'));
+  const texts = out.pgnById(pgnFile);
+  guard.run('games.jsonl', () => out.writeWhole(logFile, entries.map((g) => `${JSON.stringify(g)}\n`).join('')));
+  guard.run('games.pgn', () => out.writeWhole(pgnFile, entries.map((g) => texts.get(g.id)).filter(Boolean).join('\n')));
   for (const g of entries) totals.add(g);
   const old = out.readSummary(dir);
   for (const k of LATENCIES) if (old.latencyHistograms?.[k]) totals.latency[k].addAll(new Histogram(old.latencyHistograms[k]));
   return new Set(entries.map((g) => g.id));
+}
+
+// How late the runner's event loop runs its callbacks, the part of an
+// engine's clock charge that is the runner's own (the rest is the pipes
+// and the operating system's scheduling): {median, p99, max} in ms.
+function loopMonitor() {
+  const loop = monitorEventLoopDelay({ resolution: LOOP_SAMPLE_MS });
+  loop.enable();
+  // The monitor's figures are the times between its samples, in ns.
+  const late = (ns) => Math.max(0, Math.round((ns / 1e6 - LOOP_SAMPLE_MS) * 10) / 10);
+  return () => (loop.count ? { median: late(loop.percentile(50)), p99: late(loop.percentile(99)), max: late(loop.max) }
+    : { median: null, p99: null, max: null });
 }
 
 async function run(settings, argv) {
@@ -131,36 +170,45 @@ async function run(settings, argv) {
   const { jobs: planned, skipped, total } = plan(settings);
   settings.engines.forEach((e, i) => { e.index = i; });
   for (const j of planned) { j.whiteIndex = j.white.index; j.blackIndex = j.black.index; }
+  await checkOptions(settings.engines);
+  if (dir) lockOutput(dir);
+  const bad = settings.openings ? settings.openings.bad : [];
+  for (const b of bad) console.log(`opening at line ${b.line} of ${settings.openings.file} is left out: ${b.reason}`);
   for (const s of skipped) console.log(`opening ${s.opening + 1} (line ${s.line}) is not played in game ${s.id}: ${s.engine} cannot take it: ${s.reason}`);
-  const base = { argv, settings: savedSettings(settings), pairList: pairings(settings.engines.length, settings.tournament), skipped, scheduled: total, gameLog: 'games.jsonl' };
-  const totals = new Totals(settings.engines.map((e) => e.name), base.pairList, settings.sprt, { shard: Boolean(settings.shard) });
-  let done = new Set();
-  if (dir) {
-    fs.mkdirSync(dir, { recursive: true });
-    if (settings.resumed) {
-      done = resumeFrom(dir, totals);
-    } else {
-      fs.writeFileSync(path.join(dir, 'games.pgn'), '');
-      fs.writeFileSync(path.join(dir, 'games.jsonl'), '');
-    }
-  }
-  const jobs = planned.filter((j) => !done.has(j.id));
-  const stream = dir ? fs.createWriteStream(path.join(dir, 'traffic.log'), { flags: 'a' }) : null;
-  const traffic = new TrafficLog(stream, Math.round(settings.logLimitMiB * 1024 * 1024));
-  // How late the runner's event loop runs its callbacks: the part of an
-  // engine's charge that is the runner's own, past the pipes and the
-  // operating system's scheduling.
-  const loop = monitorEventLoopDelay({ resolution: LOOP_SAMPLE_MS });
-  loop.enable();
-  // The monitor's figures are the times between its samples, in ns.
-  const late = (ns) => Math.max(0, Math.round((ns / 1e6 - LOOP_SAMPLE_MS) * 10) / 10);
-  const loopDelayMs = () => (loop.count ? { median: late(loop.percentile(50)), p99: late(loop.percentile(99)), max: late(loop.max) } : { median: null, p99: null, max: null });
-  const current = () => ({ ...base, ...totals.summary(), loopDelayMs: loopDelayMs() });
-  let summary = current();
-  const save = () => { if (dir) out.writeWhole(path.join(dir, 'summary.json'), out.toJson(summary)); };
-  save();
+  const base = {
+    argv, settings: savedSettings(settings), pairList: pairings(settings.engines.length, settings.tournament), skipped,
+    badOpenings: bad, scheduled: total, gameLog: 'games.jsonl',
+  };
+  const totals = new Totals(settings.engines.map((e) => e.name), base.pairList, settings.sprt, { shard: Boolean(settings.shard), paired: settings.paired });
   const abort = { aborted: false, reason: null };
   const stop = (reason) => { if (!abort.aborted) { abort.aborted = true; abort.reason = reason; } };
+  // A write that fails (a full disk) stops the run: the games in progress
+  // end at once, the ones written stay for --resume.
+  const guard = new WriteGuard((message) => {
+    stop(message);
+    endAllEngines('SIGTERM');
+  });
+  const pgnFile = dir && path.join(dir, 'games.pgn');
+  const logFile = dir && path.join(dir, 'games.jsonl');
+  let done = new Set();
+  if (dir && settings.resumed) {
+    done = resumeFrom(dir, totals, guard);
+  } else if (dir) {
+    guard.run('games.pgn', () => fs.writeFileSync(pgnFile, ''));
+    guard.run('games.jsonl', () => fs.writeFileSync(logFile, ''));
+  }
+  const jobs = guard.error ? [] : planned.filter((j) => !done.has(j.id));
+  const traffic = new TrafficLog(null, Math.round(settings.logLimitMiB * 1024 * 1024));
+  const stream = dir && !guard.error ? fs.createWriteStream(path.join(dir, 'traffic.log'), { flags: 'a' }) : null;
+  if (stream) {
+    traffic.stream = stream;
+    stream.on('error', (e) => { traffic.stream = null; guard.fail('traffic.log', e); });
+  }
+  const loopDelayMs = loopMonitor();
+  const current = () => ({ ...base, ...totals.summary(), loopDelayMs: loopDelayMs() });
+  let summary = current();
+  const save = () => { if (dir) guard.run('summary.json', () => out.writeWhole(path.join(dir, 'summary.json'), out.toJson(summary))); };
+  save();
   process.on('SIGINT', () => {
     if (abort.aborted) process.exit(130);
     stop('interrupted');
@@ -177,13 +225,15 @@ async function run(settings, argv) {
   if (progress && totals.played) progress.update(totals.played, scoreText(summary));
   await playAll(jobs, settings.concurrency, settings, traffic, abort, async (job, record) => {
     const g = entry(job, record);
-    if (dir) {
-      fs.appendFileSync(path.join(dir, 'games.pgn'), `${totals.played ? '\n' : ''}${out.gamePgn(job, record, settings)}`);
-      fs.appendFileSync(path.join(dir, 'games.jsonl'), `${JSON.stringify(g)}\n`);
-    }
+    if (dir) guard.run('games.pgn', () => fs.appendFileSync(pgnFile, `${totals.played ? '\n' : ''}${out.gamePgn(job, record, settings)}`));
+    if (dir) guard.run('games.jsonl', () => fs.appendFileSync(logFile, `${JSON.stringify(g)}\n`));
+    if (guard.error) return;
+    if (settings.pgnout) guard.run(settings.pgnout.file, () => fs.appendFileSync(settings.pgnout.file, copyPgn(settings.pgnout, job, record, settings)));
+    if (settings.epdout) guard.run(settings.epdout, () => fs.appendFileSync(settings.epdout, epdLine(job, record)));
     totals.add(g, record.latencies);
     summary = current();
     save();
+    if (guard.error) return;
     if (!settings.quiet) {
       console.log(`game ${job.id}: ${job.white.name} - ${job.black.name} ${record.result} (${record.reason}), ${record.plies} plies${record.failure ? ': FAILED' : ''}`);
       if (record.failure && record.failure.stderr) console.log(`  stderr of ${record.failure.engine}: ${record.failure.stderr.trim().slice(0, 500)}`);
@@ -192,13 +242,37 @@ async function run(settings, argv) {
     if (summary.sprt && summary.sprt.decision) stop(`SPRT: ${summary.sprt.decision} accepted after ${summary.sprt.decidedAfter} pairs`);
   });
   if (progress) progress.finish();
-  if (stream) await new Promise((resolve) => stream.end(resolve));
+  if (stream) await endStream(stream);
   summary.stopped = abort.reason;
   save();
+  if (guard.error) {
+    const n = summary.played;
+    console.error(`match: ${guard.error}; the run stops with ${n} finished game${n === 1 ? '' : 's'} saved in ${dir}: ` +
+      `make room and continue with --resume ${dir}`);
+    return 3;
+  }
   finish(summary, dir, settings.quiet);
   // A run stopped by a signal ends as shells and schedulers read one: 128 + its number.
   if (STOPPED_BY.has(abort.reason)) return STOPPED_BY.get(abort.reason);
   return summary.failures ? 1 : 0;
+}
+
+// The PGN of a game for --pgnout: as games.pgn has it, or with "min" the
+// tags and moves alone.
+function copyPgn(pgnout, job, record, settings) {
+  const text = out.gamePgn(job, record, settings);
+  return `${pgnout.min ? minimalPgn(text) : text}\n`;
+}
+
+// Ends a write stream, also one that a write error has ended already.
+function endStream(stream) {
+  return new Promise((resolve) => {
+    if (stream.destroyed) return resolve();
+    stream.on('close', resolve);
+    stream.on('error', resolve);
+    stream.end();
+    return undefined;
+  });
 }
 
 // The closing lines: the statistics, the latency, where the files are.
@@ -213,6 +287,7 @@ function finish(summary, dir, quiet) {
     console.log(scoreText(summary));
     if (summary.engines.length > 2) for (const e of summary.engines) console.log(`${e.name}: ${e.points}/${e.games}, Elo ${e.elo === null ? '?' : e.elo.toFixed(1)}`);
     for (const e of summary.engines) console.log(`peak RSS of ${e.name}: ${e.peakKiB} KiB`);
+    for (const x of summary.leftRunning || []) console.log(`left running after game ${x.game}: process ${x.pid} of ${x.engine} (${x.command})`);
   }
   if (dir && summary.played) {
     const report = out.writeReport(dir);
@@ -244,6 +319,10 @@ async function main(argv) {
 
 process.stdout.on('error', () => process.exit(1));
 main(process.argv.slice(2)).then((code) => process.exit(code), (err) => {
+  if (err instanceof OutputError) {
+    console.error(`match: ${err.message}`);
+    process.exit(2);
+  }
   if (err instanceof UsageError || /^no summary\.json/.test(err.message)) {
     console.error(`match: ${err.message}\n(run with --help for the options)`);
     process.exit(2);

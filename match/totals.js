@@ -62,13 +62,17 @@ const LATENCIES = ['reply', 'charged', 'overhead'];
 
 class Totals {
   // names: the engines'; pairList: [[a, b]] of each pairing; sprt: the
-  // settings' or null; shared: with --shard, the SPRT never decides here.
-  constructor(names, pairList, sprt, { shard = false } = {}) {
+  // settings' or null; shard: with --shard, the SPRT never decides here;
+  // paired: whether the games come in colour-swapped pairs (else they are
+  // counted one by one, the trinomial model).
+  constructor(names, pairList, sprt, { shard = false, paired = true } = {}) {
     const blank = () => ({ wins: 0, draws: 0, losses: 0, penta: [0, 0, 0, 0, 0] });
     this.names = names;
     this.pairList = pairList;
     this.sprt = sprt;
     this.shard = shard;
+    this.paired = paired;
+    this.leftRunning = [];
     this.byPairing = pairList.map(blank);
     this.byEngine = names.map(blank);
     this.peakKiB = names.map(() => 0);
@@ -92,6 +96,7 @@ class Totals {
       this.peakKiB[g.white] = Math.max(this.peakKiB[g.white], g.peakKiB[0] || 0);
       this.peakKiB[g.black] = Math.max(this.peakKiB[g.black], g.peakKiB[1] || 0);
     }
+    for (const x of g.leftRunning || []) this.leftRunning.push({ game: g.id, ...x });
     if (latencies) for (const k of LATENCIES) for (const ms of latencies[k] || []) this.latency[k].add(ms);
     const w = whitePoints(g.result);
     if (w === undefined) return;
@@ -100,6 +105,7 @@ class Totals {
     addPoints(this.byPairing[g.pairing], aPts);
     addPoints(this.byEngine[a], aPts);
     addPoints(this.byEngine[b], 1 - aPts);
+    if (!this.paired) return;
     const half = this.halves.get(g.pair);
     if (half === undefined) { this.halves.set(g.pair, aPts); return; }
     this.halves.delete(g.pair);
@@ -139,6 +145,8 @@ class Totals {
       engines: this.names.map((name, i) => ({ name, ...summarize(this.byEngine[i]), peakKiB: this.peakKiB[i] })),
       sprt: this.sprtSummary(),
       failures: this.failures, timeLosses: this.timeLosses, hangs: this.hangs,
+      // Engine processes that outlived their games, even SIGKILL.
+      leftRunning: this.leftRunning,
       latencyMs: Object.fromEntries(LATENCIES.map((k) => [k, this.latency[k].percentiles()])),
       latencyHistograms: this.latency,
     };

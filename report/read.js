@@ -297,6 +297,12 @@ function eachGame(pgnPath, onGame, replay = () => true) {
 // null when there is no log.
 function pairsOf(pgnPath) {
   const file = path.join(path.dirname(pgnPath), 'games.jsonl');
+  // --noswap and --repeat make groups that are not colour-swapped pairs.
+  try {
+    if (JSON.parse(fs.readFileSync(path.join(path.dirname(pgnPath), 'summary.json'), 'utf8')).settings.paired === false) return null;
+  } catch (e) {
+    // no summary beside the log: its groups are pairs
+  }
   const pairs = new Map();
   let found = false;
   for (const line of fileLines(file, () => {})) {

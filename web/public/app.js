@@ -48,7 +48,10 @@ function connect() {
 function onMessage(m) {
   switch (m.type) {
     case 'hello': engines = m.engines; fillEngines(); break;
-    case 'state': keepGameInAddress(m.game); showState(m); showThinking(m.thinking); break;
+    case 'key': keepKey(m.game, m.key); break;
+    case 'state':
+      if (m.result && !(state && state.game === m.game && state.result)) setTimeout(showGames, 500);
+      keepGameInAddress(m.game); showState(m); showThinking(m.thinking); break;
     case 'thinking': showThinking(m); break;
     case 'error': case 'busy': case 'info': say(m.message); break;
     case 'no-game': forgetAddressGame(m.message); break;
@@ -57,11 +60,24 @@ function onMessage(m) {
 }
 
 // The page's address names its game (?game=ID): a reload or a second tab on
-// it joins the running game.
+// it joins the running game.  The player's key for it, which the address
+// does not hold, is kept in this browser's storage: a page with the key
+// plays, any other watches.
 const addressGame = () => new URLSearchParams(location.search).get('game');
+const KEEP_KEYS = 20;
+
+function storedKeys() {
+  try { return JSON.parse(localStorage.getItem('game-keys')) || {}; } catch (e) { return {}; }
+}
+
+function keepKey(id, key) {
+  const keys = Object.entries(storedKeys()).filter(([g]) => g !== id).slice(-(KEEP_KEYS - 1));
+  localStorage.setItem('game-keys', JSON.stringify(Object.fromEntries([...keys, [id, key]])));
+}
 
 function joinAddressGame() {
-  if (addressGame()) send({ type: 'join', game: addressGame() });
+  const id = addressGame();
+  if (id) send({ type: 'join', game: id, key: storedKeys()[id] });
 }
 
 function keepGameInAddress(id) {
@@ -176,8 +192,8 @@ function showState(s) {
   showGraph(s.evals);
   showPosition(!fresh);
   $('result').textContent = s.result ? `${s.result}  ${s.reason}` : '';
-  $('takeback').disabled = !s.takeback;
-  const playing = Boolean(s.running && s.human);
+  $('takeback').disabled = !s.takeback || !s.owner;
+  const playing = Boolean(s.running && s.human && s.owner);
   $('resign').disabled = !playing;
   $('draw').disabled = !playing;
   $('abort').disabled = !playing || s.moves.length >= 2;
@@ -206,7 +222,7 @@ function showPosition(animated) {
   setInput(null);
   const s = state;
   board.setPosition(fen, animated).then(() => {
-    if (state === s && view === null && s.human && s.running === s.human) setInput(s.human === 'w' ? COLOR.white : COLOR.black);
+    if (state === s && view === null && s.human && s.owner && s.running === s.human) setInput(s.human === 'w' ? COLOR.white : COLOR.black);
   });
   for (const span of $('moves').querySelectorAll('[data-ply]')) span.classList.toggle('shown', Number(span.dataset.ply) === ply);
   showCaptured(probe);
@@ -467,6 +483,16 @@ async function copyPgn() {
   return copy(await res.text(), 'PGN');
 }
 
+// The recent games the server keeps, newest first, each a link to its PGN.
+async function showGames() {
+  let list = [];
+  try { list = await (await fetch('/games')).json(); } catch (e) { return; }
+  $('games').replaceChildren(...list.map(({ id, name }) => {
+    const a = Object.assign(document.createElement('a'), { href: `/game/${encodeURIComponent(id)}.pgn`, textContent: name });
+    return Object.assign(document.createElement('li'), { id: `game-${id}` }).appendChild(a).parentNode;
+  }));
+}
+
 function download(text) {
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
@@ -479,7 +505,8 @@ function download(text) {
 $('engine').addEventListener('change', engineChanged);
 $('mode').addEventListener('change', modeChanged);
 $('time-control').addEventListener('change', () => { $('custom-tc').hidden = $('time-control').value !== 'custom'; });
-$('new-game').addEventListener('click', () => (running()
+// New game ends the running game only on its player's page.
+$('new-game').addEventListener('click', () => (running() && state.owner
   ? confirmFirst('End the running game and start a new one?', newGame) : newGame()));
 $('resign').addEventListener('click', () => confirmFirst('Resign this game?', () => send({ type: 'resign' })));
 $('draw').addEventListener('click', () => send({ type: 'draw' }));
@@ -496,9 +523,10 @@ document.addEventListener('keydown', onKey);
 // Leaving the page with a game of yours running asks first (a reload or the
 // address in another tab finds the game again within the grace period).
 window.addEventListener('beforeunload', (ev) => {
-  if (running() && state.human) ev.preventDefault();
+  if (running() && state.human && state.owner) ev.preventDefault();
 });
 new ResizeObserver(() => { if (graph) graph.setSize({ width: graphWidth(), height: 170 }); }).observe($('eval-graph'));
 showSoundSwitch();
+showGames();
 setInterval(showClocks, 100);
 connect();
