@@ -226,7 +226,8 @@ async function run(settings, argv) {
   await playAll(jobs, settings.concurrency, settings, traffic, abort, async (job, record) => {
     const g = entry(job, record);
     if (dir) guard.run('games.pgn', () => fs.appendFileSync(pgnFile, `${totals.played ? '\n' : ''}${out.gamePgn(job, record, settings)}`));
-    if (dir) guard.run('games.jsonl', () => fs.appendFileSync(logFile, `${JSON.stringify(g)}\n`));
+    // Logged only once its PGN is whole: the log is what a resume keeps.
+    if (dir && !guard.error) guard.run('games.jsonl', () => fs.appendFileSync(logFile, `${JSON.stringify(g)}\n`));
     if (guard.error) return;
     if (settings.pgnout) guard.run(settings.pgnout.file, () => fs.appendFileSync(settings.pgnout.file, copyPgn(settings.pgnout, job, record, settings)));
     if (settings.epdout) guard.run(settings.epdout, () => fs.appendFileSync(settings.epdout, epdLine(job, record)));
