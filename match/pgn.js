@@ -161,6 +161,13 @@ function endingReason(game) {
   return move ? move.reason || '' : text;
 }
 
+// The ply number (0 for White's first move) of a FEN's side to move and
+// fullmove number; 0 without a FEN.
+function firstPly(fen) {
+  const fields = (fen || '').split(' ');
+  return 2 * (Math.max(1, Number(fields[5]) || 1) - 1) + (fields[1] === 'b' ? 1 : 0);
+}
+
 // Text that can stand in a comment: no braces, on one line.
 const commentText = (text) => String(text).replace(/\{/g, '(').replace(/\}/g, ')').replace(/\s+/g, ' ').trim();
 
@@ -171,8 +178,7 @@ const commentText = (text) => String(text).replace(/\{/g, '(').replace(/\}/g, ')
 // (readers such as chess.js take no second one); a game without moves
 // has the reason alone.
 function formatPgn(headers, sans, comments, ending, startFen = null) {
-  const fields = (startFen || '').split(' ');
-  const first = 2 * (Math.max(1, Number(fields[5]) || 1) - 1) + (fields[1] === 'b' ? 1 : 0);
+  const first = firstPly(startFen);
   const tokens = [];
   sans.forEach((san, i) => {
     const ply = first + i;
@@ -195,4 +201,6 @@ function formatPgn(headers, sans, comments, ending, startFen = null) {
   return headers.map(([k, v]) => `[${k} "${v.replace(/["\\]/g, '\\$&')}"]`).join('\n') + '\n\n' + lines.join('\n') + '\n';
 }
 
-module.exports = { gameTexts, splitGames, parseGame, readGameText, readPgn, parseMoveComment, endingReason, formatPgn };
+module.exports = {
+  gameTexts, splitGames, parseGame, readGameText, readPgn, parseMoveComment, endingReason, firstPly, formatPgn,
+};
