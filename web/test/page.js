@@ -484,7 +484,8 @@ test('watching two engines: both thinking, no move input, and a second page on t
   await page.click('#new-game');
   await answer(page, true);
   await watcher.bringToFront();
-  await watcher.waitForFunction(() => document.getElementById('result').textContent === '*  a new game was started on its page');
+  await watcher.waitForFunction(() => document.getElementById('result').textContent === '*  a new game was started on its page',
+    { polling: 100 });
   assert.deepStrictEqual([...page.errors, ...watcher.errors], []);
   await Promise.all([page.close(), watcher.close()]);
 });
