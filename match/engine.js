@@ -34,13 +34,20 @@ class Engine {
   // files and, from `written` ({name: text}), files made for this game.
   start(written = {}) {
     this.dir = fs.mkdtempSync(path.join(os.tmpdir(), this.dirPrefix));
-    for (const f of this.files) fs.copyFileSync(f, path.join(this.dir, path.basename(f)));
-    for (const [name, text] of Object.entries(written)) fs.writeFileSync(path.join(this.dir, name), text);
-    // exec: the shell is replaced by the engine, so the pid is the engine's.
-    // detached: the engine leads a process group of its own, so whatever
-    // it starts can be ended with it.
-    this.proc = spawn('/bin/sh', ['-c', `exec ${this.cmd}`],
-      { cwd: this.dir, stdio: ['pipe', 'pipe', 'pipe'], detached: true });
+    // A start that fails (a file missing, no descriptors left) takes its
+    // directory with it.
+    try {
+      for (const f of this.files) fs.copyFileSync(f, path.join(this.dir, path.basename(f)));
+      for (const [name, text] of Object.entries(written)) fs.writeFileSync(path.join(this.dir, name), text);
+      // exec: the shell is replaced by the engine, so the pid is the
+      // engine's.  detached: the engine leads a process group of its own,
+      // so whatever it starts can be ended with it.
+      this.proc = spawn('/bin/sh', ['-c', `exec ${this.cmd}`],
+        { cwd: this.dir, stdio: ['pipe', 'pipe', 'pipe'], detached: true });
+    } catch (err) {
+      this.removeDir();
+      throw err;
+    }
     trackEngine(this);
     this.proc.stdin.on('error', () => {});
     this.cutLines = 0;

@@ -74,10 +74,12 @@ function timeControlText(tc) {
   return tc.moves ? `${tc.moves}/${tc.baseMs / 60000}` : `${tc.baseMs / 60000}+${tc.incMs / 1000}`;
 }
 
+// A person's turn longer than this ends the game: a page left open and
+// never played holds no engine for hours.
+const ABANDON_MS = 10 * 60000;
+
 const OTHER = { w: 'b', b: 'w' };
-// The wait for a person's first move, whose clock does not run: the
-// longest a timer takes.
-const UNTIMED_WAIT_MS = 2 ** 31 - 1;
+const RESULT_WORDS = { '1-0': '1-0', '0-1': '0-1', '1/2-1/2': 'draw', '*': 'unfinished' };
 const COLOUR_NAME = { w: 'White', b: 'Black' };
 
 class Game {
@@ -86,7 +88,10 @@ class Game {
   // game between them; tc: a parsed time control; board: the start position
   // (chess.js); notify(message) reaches the pages; id names the game in its
   // states.
-  constructor({ spec = null, human = null, specs = null, tc, board, notify, featureTimeoutMs = 10000, id }) {
+  // abandonMs: how long the person may leave a move unplayed, whatever the
+  // clock, before the game ends unfinished as abandoned.
+  constructor({ spec = null, human = null, specs = null, tc, board, notify, featureTimeoutMs = 10000, id,
+    abandonMs = ABANDON_MS }) {
     this.id = id;
     this.spec = spec; // the person's opponent
     this.human = specs ? null : human;
@@ -98,6 +103,8 @@ class Game {
     this.board = new Chess(this.startFen);
     this.notify = notify;
     this.featureTimeoutMs = featureTimeoutMs;
+    this.abandonMs = abandonMs;
+    this.startedAt = new Date();
     this.events = new Events();
     this.clock = { w: tc.baseMs, b: tc.baseMs };
     this.movesMade = { w: 0, b: 0 };
@@ -111,14 +118,16 @@ class Game {
     this.thoughts = { w: null, b: null }; // each engine's last, for a page that joins
     this.ending = null;
     this.started = false;
+    this.replyTo = null; // the page of the message being handled
   }
 
   // Messages from the page: {type: 'move', move}, {type: 'resign'},
   // {type: 'takeback'}, {type: 'close', reason} (the game ends unfinished,
-  // by default because the page went away).
-  push(message) {
+  // by default because the page went away).  reply(message) reaches the
+  // page that sent it, which alone is told of its refusals.
+  push(message, reply = null) {
     if (message.type === 'close') this.closed = message.reason || 'the page went away';
-    this.events.push({ type: 'user', message });
+    this.events.push({ type: 'user', message, reply });
   }
 
   // The clock of a colour now, with the running turn taken off.
@@ -167,9 +176,13 @@ class Game {
     return colour === this.human ? 'you' : this.specs[colour].name;
   }
 
-  // Names the game's PGN file: its engines.
-  label() {
-    return Object.values(this.specs).map((s) => s.id).join('-');
+  // The game's PGN file name: its date, players, result and id, such as
+  // 2027-01-04-you-braskovel-1-0-AbCdEfGhIjKl.pgn.
+  fileName() {
+    const word = (name) => name.toLowerCase().replace(/[^a-z0-9]+/g, '') || 'engine';
+    const result = this.ending ? RESULT_WORDS[this.ending.result] : 'unfinished';
+    return [this.startedAt.toISOString().slice(0, 10), word(this.playerName('w')), word(this.playerName('b')), result, this.id]
+      .join('-') + '.pgn';
   }
 
   // Plays the game to its end; resolves when the engines have stopped.
@@ -178,7 +191,10 @@ class Game {
       await this.startEngines();
       if (!this.ending) await this.loop();
     } catch (err) {
-      this.finish('*', `server error: ${err.message}`);
+      // The page is told what failed, not the server's paths; the server
+      // logs the error itself.
+      this.error = err;
+      this.finish('*', this.started ? 'server error' : 'server error: the engine could not be started');
     }
     await this.stopEngines();
     this.notify(this.state());
@@ -211,13 +227,20 @@ class Game {
   async loop() {
     while (!this.ending) {
       const mover = this.board.turn();
+      const idle = mover === this.human ? this.abandonMs - (Date.now() - this.turnStart) : Infinity;
       // A flag that fell while events waited falls before they count.
-      const left = this.clockOn ? this.remaining(mover) : UNTIMED_WAIT_MS;
-      const ev = left > 0 ? await this.events.next(left) : null;
-      if (!ev) {
-        if (this.clockOn) this.flagFell(mover);
+      // Before a person's first move no clock runs: only the idle bound.
+      const wait = Math.min(this.clockOn ? this.remaining(mover) : Infinity, idle);
+      const ev = wait > 0 ? await this.events.next(wait) : null;
+      if (!ev && this.clockOn && this.remaining(mover) <= 0) {
+        this.flagFell(mover);
+      } else if (!ev) {
+        const ms = this.abandonMs;
+        this.finish('*', `abandoned: no move by you in ${ms >= 60000 ? `${Math.round(ms / 60000)} minutes` : `${ms / 1000} s`}`);
       } else if (ev.type === 'user') {
+        this.replyTo = ev.reply;
         this.onUser(ev.message);
+        this.replyTo = null;
       } else if (ev.type === 'exit') {
         this.fault(ev.engine.colour, `crashed (${exitText(ev)})`);
       } else {
@@ -233,7 +256,7 @@ class Game {
   }
 
   refuse(text) {
-    this.notify({ type: 'error', message: text });
+    (this.replyTo || this.notify)({ type: 'error', message: text });
   }
 
   onUser(message) {
@@ -396,7 +419,7 @@ class Game {
     const b = this.board;
     b.setHeader('Event', 'Game in the browser');
     b.setHeader('Site', os.hostname());
-    b.setHeader('Date', new Date().toISOString().slice(0, 10).replace(/-/g, '.'));
+    b.setHeader('Date', this.startedAt.toISOString().slice(0, 10).replace(/-/g, '.'));
     b.setHeader('White', names.w);
     b.setHeader('Black', names.b);
     b.setHeader('TimeControl', this.tc.moves ? `${this.tc.moves}/${this.tc.baseMs / 1000}`

@@ -89,7 +89,10 @@ function showConnection(delay) {
 function onMessage(m) {
   switch (m.type) {
     case 'hello': engines = m.engines; fillEngines(); if (state) showMenu(state); break;
-    case 'state': keepGameInAddress(m.game); showState(m); showThinking(m); break;
+    case 'key': keepKey(m.game, m.key); break;
+    case 'state':
+      if (m.result && !(state && state.game === m.game && state.result)) setTimeout(showGames, 500);
+      keepGameInAddress(m.game); showState(m); showThinking(m); break;
     case 'thinking': thoughts[m.colour] = m; showThinking(); break;
     case 'error': case 'busy': case 'info': say(m.message); break;
     case 'no-game': forgetAddressGame(m.message); break;
@@ -98,11 +101,24 @@ function onMessage(m) {
 }
 
 // The page's address names its game (?game=ID): a reload or a second tab on
-// it joins the running game.
+// it joins the running game.  The player's key for it, which the address
+// does not hold, is kept in this browser's storage: a page with the key
+// plays, any other watches.
 const addressGame = () => new URLSearchParams(location.search).get('game');
+const KEEP_KEYS = 20;
+
+function storedKeys() {
+  try { return JSON.parse(localStorage.getItem('game-keys')) || {}; } catch (e) { return {}; }
+}
+
+function keepKey(id, key) {
+  const keys = Object.entries(storedKeys()).filter(([g]) => g !== id).slice(-(KEEP_KEYS - 1));
+  localStorage.setItem('game-keys', JSON.stringify(Object.fromEntries([...keys, [id, key]])));
+}
 
 function joinAddressGame() {
-  if (addressGame()) send({ type: 'join', game: addressGame() });
+  const id = addressGame();
+  if (id) send({ type: 'join', game: id, key: storedKeys()[id] });
 }
 
 function keepGameInAddress(id) {
@@ -142,9 +158,10 @@ function engineChanged() {
   showTakebackReason();
 }
 
-// Why take-back is not offered, in a running game against an engine only.
+// Why take-back is not offered, on the player's page of a running game
+// against an engine only.
 function showTakebackReason() {
-  const reason = running() && state.human ? state.takebackReason : '';
+  const reason = running() && state.human && state.owner ? state.takebackReason : '';
   $('takeback-reason').textContent = reason ? `Take back: ${reason}` : '';
 }
 
@@ -238,11 +255,12 @@ function showState(s) {
   showClocks();
 }
 
-// The game's buttons, all off while the connection is lost.
+// The game's buttons: its player's only, and all off while the connection
+// is lost.
 function showButtons(s) {
   const on = connected;
-  const playing = Boolean(on && s.running && s.human);
-  $('takeback').disabled = !(on && s.takeback);
+  const playing = Boolean(on && s.running && s.human && s.owner);
+  $('takeback').disabled = !(on && s.takeback && s.owner);
   $('resign').disabled = !playing;
   $('draw').disabled = !playing;
   $('abort').disabled = !playing || s.moves.length >= 2;
@@ -252,7 +270,7 @@ function showButtons(s) {
 }
 
 const shownPly = () => (view === null ? game.moves.length : view);
-const myTurn = () => Boolean(connected && state && state.human && state.running === state.human);
+const myTurn = () => Boolean(connected && state && state.human && state.owner && state.running === state.human);
 
 // A ply's move number and whether White made it (k counts from 1), from the
 // start position's number and side to move.
@@ -613,6 +631,16 @@ async function copyPgn() {
   return copy(await res.text(), 'PGN');
 }
 
+// The recent games the server keeps, newest first, each a link to its PGN.
+async function showGames() {
+  let list = [];
+  try { list = await (await fetch('/games')).json(); } catch (e) { return; }
+  $('games').replaceChildren(...list.map(({ id, name }) => {
+    const a = Object.assign(document.createElement('a'), { href: `/game/${encodeURIComponent(id)}.pgn`, textContent: name });
+    return Object.assign(document.createElement('li'), { id: `game-${id}` }).appendChild(a).parentNode;
+  }));
+}
+
 function download(text) {
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
@@ -627,7 +655,8 @@ $('engine').addEventListener('change', engineChanged);
 for (const kind of ['change', 'input']) document.querySelector('header').addEventListener(kind, showClocks);
 $('mode').addEventListener('change', modeChanged);
 $('time-control').addEventListener('change', () => { $('custom-tc').hidden = $('time-control').value !== 'custom'; });
-$('new-game').addEventListener('click', () => (running()
+// New game ends the running game only on its player's page.
+$('new-game').addEventListener('click', () => (running() && state.owner
   ? confirmFirst('End the running game and start a new one?', newGame) : newGame()));
 $('resign').addEventListener('click', () => confirmFirst('Resign this game?', () => send({ type: 'resign' })));
 $('draw').addEventListener('click', () => send({ type: 'draw' }));
@@ -645,11 +674,12 @@ document.addEventListener('keydown', onKey);
 // Leaving the page with a game of yours running asks first (a reload or the
 // address in another tab finds the game again within the grace period).
 window.addEventListener('beforeunload', (ev) => {
-  if (running() && state.human) ev.preventDefault();
+  if (running() && state.human && state.owner) ev.preventDefault();
 });
 new ResizeObserver(() => { if (graph) graph.setSize({ width: graphWidth(), height: 170 }); }).observe($('eval-graph'));
 window.addEventListener('resize', fitBoard);
 new ResizeObserver(fitBoard).observe(document.querySelector('header'));
 showSoundSwitch();
+showGames();
 setInterval(showClocks, 100);
 connect();

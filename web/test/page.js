@@ -18,8 +18,10 @@ let server;
 let browser;
 
 test.before(async () => {
-  // A closed page's game waits this long for the page to come back.
-  server = await startServer({ graceMs: 3000 });
+  // A closed page's game waits this long for the page to come back; the
+  // games of earlier tests still waiting count against this browser's
+  // address.
+  server = await startServer({ graceMs: 3000, gamesPerClient: 4 });
   browser = await launch();
 });
 test.after(async () => {
