@@ -349,7 +349,7 @@ test('a lost connection stops the clocks, the board and the buttons under a bann
   const id = new URL(page.url()).searchParams.get('game');
   // Offline, the page cannot reconnect until it is back.
   await page.setOfflineMode(true);
-  for (const ws of server.games.get(id).pages) ws.terminate();
+  for (const p of server.games.get(id).pages) p.ws.terminate();
   await page.waitForSelector('#connection:not([hidden])');
   assert.match(await text(page, 'connection'), /connection to the server is lost/);
   const off = () => page.evaluate(() => [
