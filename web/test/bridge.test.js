@@ -3,6 +3,7 @@
 // input and engine faults.
 'use strict';
 const test = require('node:test');
+require('./time-limit')(__filename, 180);
 const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');

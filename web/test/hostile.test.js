@@ -4,6 +4,7 @@
 // as its own process where the question is whether the process survives.
 'use strict';
 const test = require('node:test');
+require('./time-limit')(__filename, 180);
 const assert = require('node:assert');
 const fs = require('fs');
 const http = require('http');

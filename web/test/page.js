@@ -4,6 +4,7 @@
 // Screenshots go to SHOTS_DIR (default: a temporary directory).
 'use strict';
 const test = require('node:test');
+require('./time-limit')(__filename, 600);
 const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
