@@ -3,6 +3,7 @@
 // PGN stays on the server, and in its games directory across a restart.
 'use strict';
 const test = require('node:test');
+require('./time-limit')(__filename, 180);
 const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');

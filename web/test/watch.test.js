@@ -4,6 +4,7 @@
 // player's key, which can neither move nor end it.
 'use strict';
 const test = require('node:test');
+require('./time-limit')(__filename, 180);
 const assert = require('node:assert');
 const { Chess } = require('chess.js');
 const { connect, join, pageWithGame, serverHere, fakeSpec } = require('./client');
