@@ -110,6 +110,17 @@ for margin in 0 1000; do
   [ "$losses" -eq $((margin ? 0 : 1)) ] || fail "timemargin=$margin: $losses time losses"
 done
 
+# An engine behind a wrapper shell (not exec'd) is measured whole; a hang
+# is counted beside the time losses.
+eng=(--engine "cmd=sh -c \"$fake --style=b --seed=9 --fault=hang@3 --features='usermove=1;reuse=0;done=1'; true\"" name=W)
+xb w
+play --each tc=40/2 --games 1 --max-plies 8 --margin 0.5 --quiet --out "$work/wrapped"
+node -e "
+  const s = require('$work/wrapped/summary.json');
+  const w = s.engines.find((e) => e.name === 'W');
+  process.exit(s.hangs === 1 && s.timeLosses === 0 && w.peakKiB > 20000 ? 0 : 1);" \
+  || fail "the wrapped engine's peak memory or the hang count: $(head -c 600 "$work/wrapped/summary.json")"
+
 # A second runner on a busy --out is refused; the first one goes on whole.
 xb busy1; uci busy2
 node "$src/match/run.js" "${eng[@]}" --each tc=40/20 --games 2 --max-plies 40 --concurrency 1 --quiet --out "$work/busy" &
