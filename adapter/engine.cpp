@@ -1,5 +1,6 @@
 #include "adapter/engine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "adapter/log.h"
@@ -54,19 +55,49 @@ bool Engine::continue_game(const Request& r) {
   return false;
 }
 
-void Engine::new_game(const Request& r) {
+namespace {
+
+// How a position is set up for the engine: the position file, a move of
+// White's to send after "new" (the engine then answers as Black) or none
+// (the engine is told "white"), and whether the position is mirrored.
+struct Setup {
+  Position file;
+  std::optional<Move> move;
+  bool mirrored = false;
+};
+
+Setup setup_of(const Request& r) {
   const Position& p = r.position;
-  const bool from_parent = !p.white && r.parent && r.parent->white && same_position(after(*r.parent, r.last), p);
-  mirrored_ = !p.white && !from_parent;
-  engine_white_ = p.white || mirrored_;
-  const Position file = from_parent ? *r.parent : mirrored_ ? mirrored(p) : p;
-  write_text_file("plansza1.txt", position_file_text(file));
+  // After a White move from the file's position the engine keeps its book;
+  // in analysis that is what must not happen.
+  if (!r.analysis && !p.white && r.parent && r.parent->white && same_position(after(*r.parent, r.last), p))
+    return {*r.parent, r.last, false};
+  if (!p.white) return {mirrored(p), std::nullopt, true};
+  const Position start = initial_position();
+  if (!r.analysis || !std::equal(p.pl, p.pl + 100, start.pl)) return {p, std::nullopt, false};
+  // The one board the book knows at the first move of a game set up from
+  // the file is the initial one with White to move.  Mirrored (the same
+  // board, Black to move) it is reached by a White knight's return from
+  // f3, where no book line stands: the engine answers it as Black.
+  Setup s{mirrored(p), Move{36, 17, 0}, true};
+  s.file.white = true;
+  std::swap(s.file.pl[17], s.file.pl[36]);
+  return s;
+}
+
+}  // namespace
+
+void Engine::new_game(const Request& r) {
+  const Setup s = setup_of(r);
+  mirrored_ = s.mirrored;
+  board_ = mirrored_ ? mirrored(r.position) : r.position;
+  engine_white_ = board_.white;
+  write_text_file("plansza1.txt", position_file_text(s.file));
   child_.send("new");
   send_clock(r);
-  board_ = mirrored_ ? mirrored(p) : p;
   in_game_ = true;
-  if (from_parent) {
-    child_.send("usermove " + move_text(r.last));
+  if (s.move) {
+    child_.send("usermove " + move_text(*s.move));
     return;
   }
   child_.send("white");
@@ -79,7 +110,7 @@ void Engine::think(const Request& r) {
   request_ = r;
   has_thought_ = false;
   searching_ = true;
-  if (!continue_game(r)) new_game(r);
+  if (r.analysis || !continue_game(r)) new_game(r);
 }
 
 std::optional<Move> Engine::best_so_far() const {
