@@ -41,17 +41,23 @@ done <<<"$waits"
 echo "== korvelan-uci - braskovel-uci under xboard through polyglot"
 MATCH_DIR="$out/uci" bash "$src/tools/xboard-match.sh" korvelan-uci braskovel-uci 2 40/15 || status=1
 grep -q 'polyglot' "$out/uci/xboard-debug.txt" || { echo "FAILED: xboard did not run polyglot"; status=1; }
-# korvelan's moves after its first scored one (the book's come before):
-# every one scored, and not all of them +0.00.
+# korvelan's moves after its first scored one (the book's come before),
+# but for a single legal move, which is played unsearched: every one
+# scored, and not all of them +0.00.
 node -e '
 const fs = require("fs");
+const { Chess } = require(process.argv[2] + "/node_modules/chess.js");
 const { readPgn, parseMoveComment } = require(process.argv[2] + "/match/pgn.js");
 let failed = false;
 readPgn(fs.readFileSync(process.argv[1], "utf8")).forEach((game, n) => {
   const side = game.tags.White === "korvelan" ? 0 : 1;
-  const scores = game.moves
-    .filter((m, i) => i % 2 === side)
-    .map((m) => m.comments.map(parseMoveComment).find((c) => c && c.depth !== null));
+  const board = new Chess();
+  const scores = [];
+  game.moves.forEach((m, i) => {
+    const forced = board.moves().length === 1;
+    board.move(m.san, { strict: false });
+    if (i % 2 === side && !forced) scores.push(m.comments.map(parseMoveComment).find((c) => c && c.depth !== null));
+  });
   const out = scores.slice(scores.findIndex((s) => s));
   const scored = out.filter((s) => s);
   const nonzero = scored.filter((s) => s.mate !== null || s.score !== 0);
