@@ -66,23 +66,27 @@ struct Setup {
   bool mirrored = false;
 };
 
+// Squares of the knight's return below.
+constexpr s8 G1 = 17, F3 = 36;
+
 Setup setup_of(const Request& r) {
   const Position& p = r.position;
   // After a White move from the file's position the engine keeps its book;
   // in analysis that is what must not happen.
   if (!r.analysis && !p.white && r.parent && r.parent->white && same_position(after(*r.parent, r.last), p))
     return {*r.parent, r.last, false};
-  if (!p.white) return {mirrored(p), std::nullopt, true};
+  Setup s{p.white ? p : mirrored(p), std::nullopt, !p.white};
   const Position start = initial_position();
-  if (!r.analysis || !std::equal(p.pl, p.pl + 100, start.pl)) return {p, std::nullopt, false};
+  if (!r.analysis || !std::equal(s.file.pl, s.file.pl + 100, start.pl)) return s;
   // The one board the book knows at the first move of a game set up from
-  // the file is the initial one with White to move.  Mirrored (the same
-  // board, Black to move) it is reached by a White knight's return from
-  // f3, where no book line stands: the engine answers it as Black.
-  Setup s{mirrored(p), Move{36, 17, 0}, true};
-  s.file.white = true;
-  std::swap(s.file.pl[17], s.file.pl[36]);
-  return s;
+  // the file is the initial one with White to move.  Seen from the other
+  // side (the same board, Black to move) it is reached by a White knight's
+  // return from f3, where no book line stands: the engine answers that as
+  // Black.
+  Setup turned{mirrored(s.file), Move{F3, G1, 0}, !s.mirrored};
+  turned.file.white = true;
+  std::swap(turned.file.pl[G1], turned.file.pl[F3]);
+  return turned;
 }
 
 }  // namespace

@@ -338,9 +338,11 @@ TEST(AdapterSessions, KorvelanUciFinalInfoHasScoreAndMove) {
 // Analysis goes deeper until stop: korvelan searches again on a larger
 // clock when a search ends, each search ending in a line with its move;
 // only stop answers, with the move of the last line with a path.  From the
-// initial position the book's move is not played: the engine searches.
+// initial position the book's move is not played: the engine searches (so
+// too on its board with Black to move, which the engine sees mirrored).
 TEST_P(BothEngines, UciAnalysisDeepensUntilStop) {
-  for (const std::string& position : {kOutOfBook, std::string("startpos")}) {
+  const std::string black_start = "fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
+  for (const std::string& position : {kOutOfBook, std::string("startpos"), black_start}) {
     Session s(uci());
     s.send("uci");
     s.send("position " + position);
@@ -363,7 +365,7 @@ TEST_P(BothEngines, UciAnalysisDeepensUntilStop) {
     if (GetParam() == "korvelan") {
       EXPECT_EQ(best, "bestmove " + last_pv);
     }
-    expect_legal(position == "startpos" ? adapter::initial_position() : fen(kOutOfBook.substr(4)), best);
+    expect_legal(position == "startpos" ? adapter::initial_position() : fen(position.substr(4)), best);
   }
 }
 
