@@ -23,6 +23,7 @@ struct Request {
   Move last{};                   // the move from parent to position
   long clock_cs = 0;             // the engine's clock for the "time" line
   long other_cs = 0;             // the opponent's, for "otim"
+  bool analysis = false;         // set up where the engine's book has no move
 };
 
 class Engine {
