@@ -105,9 +105,9 @@ class Engine {
   // Peak resident memory so far (VmHWM), kept as the largest value seen:
   // of the engine's process, or the sum over the processes `pids` of its
   // family (an engine behind a wrapper script is the wrapper's child).
-  sampleMemory(pids = [this.proc.pid]) {
-    if (this.exited) return;
-    const kib = pids.reduce((sum, pid) => sum + peakOf(pid), 0);
+  sampleMemory(pids = null) {
+    if (this.exited || !this.proc || !this.proc.pid) return;
+    const kib = (pids || [this.proc.pid]).reduce((sum, pid) => sum + peakOf(pid), 0);
     this.peakKiB = Math.max(this.peakKiB, kib);
   }
 
