@@ -486,6 +486,10 @@ test('watching two engines: both thinking, no move input, and a second page on t
   await page.select('#mode', 'play');
   await page.click('#new-game');
   await answer(page, true);
+  // The dialog's close event, which starts the new game, waits for a frame
+  // of the page: the page stays in front until its address names the new game.
+  const watched = new URL(page.url()).searchParams.get('game');
+  await page.waitForFunction((id) => new URLSearchParams(location.search).get('game') !== id, {}, watched);
   await watcher.bringToFront();
   await watcher.waitForFunction(() => document.getElementById('result').textContent === '*  a new game was started on its page',
     { polling: 100 });
