@@ -26,6 +26,7 @@ struct Request {
   // The clock of the fresh search that answers when this one is cut short
   // at its deadline with no best move shown.
   long fallback_cs = 1;
+  bool analysis = false;         // set up where the engine's book has no move
 };
 
 class Engine {

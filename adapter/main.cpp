@@ -16,6 +16,7 @@
 #include <string>
 
 #include "adapter/engine.h"
+#include "adapter/front.h"
 #include "adapter/log.h"
 #include "adapter/uci.h"
 #include "adapter/xboard.h"
@@ -34,7 +35,10 @@ void usage() {
                "   or: korvelan-uci, braskovel-uci, korvelan-xb, braskovel-xb [--log FILE]\n");
 }
 
-// The protocol and engine named by the program's own name, then the options.
+// The protocol and engine named by the program's own name, then the
+// options.  Empty and unknown arguments, and an option without its value,
+// are ignored with one line on stderr: front ends pass what their users
+// typed, a trailing blank included, and engines take no offence at it.
 bool read_options(int argc, char** argv, Options* o) {
   std::string name = argv[0];
   name = name.substr(name.rfind('/') + 1);
@@ -44,14 +48,14 @@ bool read_options(int argc, char** argv, Options* o) {
     const std::string suffix = name.substr(dash + 1);
     o->protocol = suffix == "xb" ? "xboard" : suffix;
   }
+  std::string ignored;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (i + 1 >= argc) return false;
-    if (a == "--protocol") o->protocol = argv[++i];
-    else if (a == "--engine") o->engine = argv[++i];
-    else if (a == "--log") o->log = argv[++i];
-    else return false;
+    std::string* value = a == "--protocol" ? &o->protocol : a == "--engine" ? &o->engine : a == "--log" ? &o->log : nullptr;
+    if (value != nullptr && i + 1 < argc) *value = argv[++i];
+    else ignored += " '" + a + "'";
   }
+  if (!ignored.empty()) std::fprintf(stderr, "adapter: arguments ignored:%s\n", ignored.c_str());
   return (o->protocol == "uci" || o->protocol == "xboard") && (o->engine == "korvelan" || o->engine == "braskovel");
 }
 
@@ -100,6 +104,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::unique_ptr<Front> front = o.protocol == "uci" ? make_uci_front(engine) : make_xboard_front(engine);
+  // A plain name line at once, as engines commonly print: some front ends
+  // wait for a first line before they speak, and every front end passes
+  // over a line it does not know ("id name" would be out of place before
+  // "uci").
+  say(engine_name(engine.kind()) + " by " + ENGINE_AUTHOR);
   std::string buffer;
   bool open = true;
   while (open && !front->finished()) {

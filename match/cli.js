@@ -8,6 +8,7 @@ const path = require('path');
 const { parseArgs } = require('util');
 const { parseTimeControl, parseMoveTime } = require('./timecontrol');
 const { readOpenings, OpeningError } = require('./openings');
+const { SPRT_MODELS } = require('./stats');
 
 class UsageError extends Error {}
 
@@ -21,7 +22,10 @@ const KNOWN_COMMANDS = { phalanx: 'phalanx -l-' };
 
 const USAGE = `usage: match.sh [options]            (the runner)
        match.sh ENGINE1 ENGINE2 [GAMES [TC]] [options]
-       match.sh merge DIR... --out DIR   (joins the outputs of shards)
+       match.sh merge DIR... --out DIR [--partial]  (joins the outputs of
+                          every shard of a run; refused, naming what is
+                          missing, unless each shard is there whole, or
+                          --partial; --out is never a shard's directory)
 
   --engine KEY=VALUE...   one engine (give two or more); keys:
         cmd=COMMAND         command line, run by /bin/sh in the engine's
@@ -33,42 +37,92 @@ const USAGE = `usage: match.sh [options]            (the runner)
         proto=xboard|uci    protocol (default xboard)
         dir=DIR             working directory (default: a fresh one a game)
         tc=TC               time control: MOVES/SECONDS (40/60), SECONDS+INC
-                            (60+0.6, 1:00+0.6) or SECONDS
+                            (60+0.6, 1:00+0.6; seconds of M:SS under 60),
+                            SECONDS, or inf (no clock: UCI with depth= or
+                            nodes=)
+        st=SECONDS          a fixed time a move instead of tc= (UCI movetime,
+                            xboard st)
+        depth=N             search depth limit (UCI go depth, xboard sd)
+        nodes=N             node limit (UCI go nodes only)
+        timemargin=MS       a move up to MS over its clock is not a loss on
+                            time (default 0)
+                            (our engines take tc= only: they play by their
+                            clock; their UCI and xboard adapters take all)
         option.NAME=VALUE   UCI option set before every game (xboard: sent as
-                            "option NAME=VALUE")
+                            "option NAME=VALUE"); each engine given options is
+                            started once before the first game, and an option
+                            it does not declare is refused
   --each KEY=VALUE...     keys for every engine that does not set them
   --tournament T          match, gauntlet (the first engine meets each other)
                           or round-robin (default round-robin)
   --games N               games per pairing and round (default 2)
+  --repeat N              games a pairing plays from one opening (default
+                          2: a pair, colours swapped; alone it means 2)
+  --noswap                colours never swapped: the first engine of a
+                          pairing is always White (no pairs: the statistics
+                          then count games, not pairs)
   --rounds N              rounds (default 1)
   --concurrency N         games at once (default: cores less one)
   --openings KEY=VALUE... file=FILE format=epd|pgn order=random|sequential
                           plies=N (PGN: moves taken) start=K (first opening);
-                          each opening is played twice, colours swapped
-  --resign count=C score=S  a side whose score is at or below -S centipawns
-                          for C moves in a row, with the opponent agreeing,
-                          loses
+                          each opening is played twice, colours swapped;
+                          an opening that is illegal (the side not to move
+                          in check, kings side by side, a wrong piece count)
+                          or over (mate, stalemate, insufficient material)
+                          is refused with its line
+  --skip-bad-openings     list such openings and leave them out instead
+  --resign count=C score=S [twosided=false]  a side whose score is at or
+                          below -S centipawns for C moves in a row, with the
+                          opponent agreeing (twosided=false: its own score
+                          alone), loses
   --draw number=N count=C score=S  from move N, both scores within S
                           centipawns of 0 for C moves in a row: a draw
-  --max-plies N           a draw after N plies (default 400)
-  --sprt elo0=E0 elo1=E1 alpha=A beta=B  stop when the sequential test
-                          decides (alpha and beta default 0.05)
+  --max-plies N           a draw after N plies (default 400; --maxmoves N
+                          counts moves: 2N plies)
+  --sprt elo0=E0 elo1=E1 alpha=A beta=B model=M  stop when the sequential
+                          test on the pairs decides (alpha and beta default
+                          0.05); model=logistic (default: the bounds are
+                          Elo) or normalized (the bounds are normalised Elo,
+                          as fishtest and fastchess take them).  With
+                          --shard no shard stops: the merge decides
   --ponder                let engines think on the opponent's time (default:
                           "easy" to xboard engines, no "go ponder" to UCI)
-  --seed N                seed of every random choice (default: from the clock)
-  --margin S              a move later than the clock plus S seconds is a
-                          hang (default 5)
+  --seed N                seed of every random choice (default: from the clock;
+                          --srand N is the same)
+  --margin S              a move later than the clock (and timemargin=) plus
+                          S seconds is a hang (default 5; tc=inf: 10 minutes
+                          plus S)
   --grace S               after a mate or stalemate, the time the side on
                           move has to print a result line; a move in it is a
                           fault (default 1)
   --log-limit MIB         engine traffic logged per game; the rest of a
                           game's traffic is dropped with a note (default 16)
-  --out DIR               write games.pgn, summary.json, report.html and the
-                          traffic log traffic.log there
+  --event NAME            the PGN's Event tag (default "match")
+  --out DIR               write games.pgn, games.jsonl, summary.json,
+                          report.html and the traffic log there; the directory is
+                          locked while the run plays (a second runner on it
+                          is refused), and a write that fails (a full disk)
+                          stops the run with exit status 3, the finished
+                          games kept for --resume
+  --pgnout FILE [min]     append each game's PGN to FILE too (min: the tags
+                          of the seven-tag roster and the moves alone)
+  --epdout FILE           append each game's final position to FILE as EPD
+  --keep-failed           keep the engines' working directories of failed
+                          games (default: removed, as every other game's)
+  --recover               accepted for cutechess-cli's sake: every game
+                          starts fresh engines, so a crash loses only its
+                          game and the run goes on
   --resume DIR            continue the interrupted run whose output is DIR
   --shard K/N             play only the K-th of N shares of the run
   --quiet                 no progress line or game lines
-  --help                  this text`;
+  --help                  this text
+
+cutechess-cli's and fastchess's spellings are taken as well: options with
+one dash (-engine, -each, -games, -rounds, -repeat, -noswap, -pgnout ...),
+movenumber= and movecount= in --draw and --resign, plies= for depth=,
+file=FILE in --pgnout and --epdout, min=true, and roundrobin.
+Exit status: 0 every game clean, 1 a game failed, 2 bad input (before any
+game), 3 an output could not be written, 130/143 stopped by SIGINT/SIGTERM.`;
 
 const GROUPS = ['engine', 'each', 'openings', 'resign', 'draw', 'sprt', 'pgnout', 'epdout'];
 const OPTIONS = {
@@ -367,7 +421,7 @@ function parseCommandLine(argv, env = process.env, cores = require('os').availab
     ponder: Boolean(o.ponder),
     quiet: Boolean(o.quiet),
     seed: seed(o),
-    event: o.event === undefined ? null : o.event,
+    event: o.event === undefined ? 'match' : o.event,
     out: o.out,
     skipBadOpenings: Boolean(o['skip-bad-openings']),
     keepFailed: Boolean(o['keep-failed']),
@@ -414,16 +468,19 @@ function parseCommandLine(argv, env = process.env, cores = require('os').availab
     };
   }
   if (g.sprt.length) {
-    const kv = keyValues(onlyGroup(g, 'sprt'), 'sprt', (k) => ['elo0', 'elo1', 'alpha', 'beta'].includes(k));
+    const kv = keyValues(onlyGroup(g, 'sprt'), 'sprt', (k) => ['elo0', 'elo1', 'alpha', 'beta', 'model'].includes(k));
     const real = (k, d, range) => (kv[k] === undefined && d !== undefined ? d : number(kv[k], `--sprt ${k}`, { real: true, ...range }));
     const sprt = {
       elo0: real('elo0', undefined, { min: -1000, max: 1000 }),
       elo1: real('elo1', undefined, { min: -1000, max: 1000 }),
       alpha: real('alpha', 0.05, { min: 1e-6, max: 0.5 }),
       beta: real('beta', 0.05, { min: 1e-6, max: 0.5 }),
+      model: kv.model || 'logistic',
     };
+    if (!SPRT_MODELS.includes(sprt.model)) throw new UsageError(`--sprt: model must be ${SPRT_MODELS.join(' or ')}, not "${sprt.model}"`);
     if (sprt.elo1 <= sprt.elo0) throw new UsageError('--sprt: elo1 must be above elo0');
     if (engines.length !== 2) throw new UsageError('--sprt takes exactly two engines');
+    if (!settings.paired) throw new UsageError('--sprt tests game pairs: it takes neither --noswap nor a --repeat other than 2');
     settings.sprt = sprt;
   }
   if (o.shard !== undefined) {

@@ -62,6 +62,8 @@ for f in mate:2:'the game is over: mate' stalemate:1:'the game is over: stalemat
 done
 uci bad; xb bad
 refused "match: cannot make the --out directory $work/a-file/out: ENOTDIR (mkdir)" --out "$work/a-file/out"
+uci bad; xb bad
+refused "match: cannot write $work/a-file/x.pgn: ENOTDIR" --pgnout "$work/a-file/x.pgn"
 [ ! -e "$work/u1" ] && [ ! -e "$work/u2" ] || fail "an output directory was made for a refused run"
 
 # The limits as each protocol says them, the declared options set, the bad
@@ -109,6 +111,17 @@ for margin in 0 1000; do
   losses=$(node -e "console.log(require('$work/margin$margin/summary.json').timeLosses)")
   [ "$losses" -eq $((margin ? 0 : 1)) ] || fail "timemargin=$margin: $losses time losses"
 done
+
+# An engine behind a wrapper shell (not exec'd) is measured whole; a hang
+# is counted beside the time losses.
+eng=(--engine "cmd=sh -c \"$fake --style=b --seed=9 --fault=hang@3 --features='usermove=1;reuse=0;done=1'; true\"" name=W)
+xb w
+play --each tc=40/2 --games 1 --max-plies 8 --margin 0.5 --quiet --out "$work/wrapped"
+node -e "
+  const s = require('$work/wrapped/summary.json');
+  const w = s.engines.find((e) => e.name === 'W');
+  process.exit(s.hangs === 1 && s.timeLosses === 0 && w.peakKiB > 20000 ? 0 : 1);" \
+  || fail "the wrapped engine's peak memory or the hang count: $(head -c 600 "$work/wrapped/summary.json")"
 
 # A second runner on a busy --out is refused; the first one goes on whole.
 xb busy1; uci busy2

@@ -109,9 +109,13 @@ class Game {
     this.clock = { w: tc.baseMs, b: tc.baseMs };
     this.movesMade = { w: 0, b: 0 };
     this.turnStart = null;
+    // The clocks run from the game's first move when a person makes it, as
+    // the big sites do; an engine's first move is on its clock.
+    this.clockOn = false;
     this.evals = []; // one point per engine move: evalPoint()
     this.thinking = null;
     this.shownThinking = null; // the engine's last thinking message, as the page shows it
+    this.thoughts = { w: null, b: null }; // each engine's last, for a page that joins
     this.ending = null;
     this.started = false;
     this.replyTo = null; // the page of the message being handled
@@ -128,8 +132,13 @@ class Game {
 
   // The clock of a colour now, with the running turn taken off.
   remaining(colour) {
-    const running = this.turnStart !== null && this.board.turn() === colour && !this.ending;
+    const running = this.ticking() === colour;
     return this.clock[colour] - (running ? Date.now() - this.turnStart : 0);
+  }
+
+  // The colour whose clock runs, or null.
+  ticking() {
+    return this.clockOn && this.turnStart !== null && !this.ending ? this.board.turn() : null;
   }
 
   takebackAllowed() {
@@ -153,6 +162,8 @@ class Game {
       running: this.started && !this.ending ? this.board.turn() : null,
       evals: this.evals,
       thinking: this.shownThinking,
+      thoughts: this.thoughts,
+      ticking: this.ticking(),
       takeback: this.takebackAllowed(),
       takebackReason: this.spec ? this.spec.takebackReason : '',
       result: this.ending ? this.ending.result : null,
@@ -205,6 +216,7 @@ class Game {
     for (const e of all) for (const c of bridge.setupCommands(this.tc)) e.send(c);
     this.started = true;
     this.turnStart = Date.now();
+    this.clockOn = this.board.turn() !== this.human;
     const opener = this.engines[this.board.turn()];
     if (opener) {
       for (const c of bridge.openingCommands(this.clock[opener.colour], this.clock[OTHER[opener.colour]])) opener.send(c);
@@ -217,9 +229,10 @@ class Game {
       const mover = this.board.turn();
       const idle = mover === this.human ? this.abandonMs - (Date.now() - this.turnStart) : Infinity;
       // A flag that fell while events waited falls before they count.
-      const wait = Math.min(this.remaining(mover), idle);
+      // Before a person's first move no clock runs: only the idle bound.
+      const wait = Math.min(this.clockOn ? this.remaining(mover) : Infinity, idle);
       const ev = wait > 0 ? await this.events.next(wait) : null;
-      if (!ev && this.remaining(mover) <= 0) {
+      if (!ev && this.clockOn && this.remaining(mover) <= 0) {
         this.flagFell(mover);
       } else if (!ev) {
         const ms = this.abandonMs;
@@ -319,13 +332,15 @@ class Game {
     this.thinking = th;
     const white = this.whiteScore(th, colour);
     this.shownThinking = { type: 'thinking', colour, ...th, scoreText: white && formatScore(white), elapsedMs: Date.now() - this.turnStart };
+    this.thoughts = { ...this.thoughts, [colour]: this.shownThinking };
     this.notify(this.shownThinking);
   }
 
   // Clock and endings after a move by colour; thinking holds the engine's
   // last thinking line for an engine move.
   afterMove(colour, thinking) {
-    const used = Date.now() - this.turnStart;
+    const used = this.clockOn ? Date.now() - this.turnStart : 0;
+    this.clockOn = true;
     this.clock[colour] -= used;
     this.movesMade[colour] += 1;
     this.clock[colour] += this.tc.incMs;
@@ -374,6 +389,7 @@ class Game {
     this.movesMade.b -= 1;
     this.evals.pop();
     this.shownThinking = null;
+    this.thoughts = { w: null, b: null };
     this.notify(this.state());
   }
 

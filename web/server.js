@@ -213,6 +213,11 @@ const LIMITS = {
   logEveryMs: 60000, // each kind of client error or shortage is logged at most this often
 };
 const MOST_CONNECTIONS = 512;
+// Frames a page may leave unread; a page reading its messages has a few.
+const MAX_UNSENT_FRAMES = 256;
+// Pings a socket may send in a window of time.
+const MAX_PINGS = 100;
+const PING_WINDOW_MS = 10000;
 const RESOURCE_ERRORS = new Set(['EMFILE', 'ENFILE', 'ENOMEM', 'ENOBUFS', 'EAGAIN']);
 // Games listed by /games.
 const RECENT_GAMES = 30;
@@ -343,12 +348,14 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
   app.use((req, res) => res.status(404).type('text').send('not found\n'));
   app.use((err, req, res, next) => { // eslint-disable-line no-unused-vars
     const status = Number.isInteger(err.status) && err.status >= 400 && err.status < 500 ? err.status : 500;
-    if (status === 500) internal(err); else note(`client-${status}`, `refused a malformed request (${status}): ${err.message.slice(0, 80)}`);
+    if (status === 500) shortOf(err) || internal(err); else note(`client-${status}`, `refused a malformed request (${status}): ${err.message.slice(0, 80)}`);
     res.status(status).type('text').send(status === 500 ? 'server error\n' : `${http.STATUS_CODES[status].toLowerCase()}\n`);
   });
   server.on('clientError', (err, socket) => {
-    note('client-http', `refused a malformed HTTP request (${err.code || err.message})`);
-    const status = err.code === 'ERR_HTTP_REQUEST_TIMEOUT' ? 408 : 400;
+    const late = err.code === 'ERR_HTTP_REQUEST_TIMEOUT';
+    if (late) note('client-late', `closed a request not complete within ${bound.requestMs / 1000} s`);
+    else note('client-http', `refused a malformed HTTP request (${err.code || err.message})`);
+    const status = late ? 408 : 400;
     if (socket.writable && !socket.writableEnded) socket.end(`HTTP/1.1 ${status} ${http.STATUS_CODES[status]}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
     socket.destroySoon();
   });
@@ -362,7 +369,7 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     const address = socket.remoteAddress || '';
     if (starved) {
       starved = false;
-      log('descriptors are free again: connections are taken');
+      log('connections are taken again after the shortage');
     }
     const mine = perAddress.get(address) || 0;
     const refusal = connections >= bound.maxConnections ? `${connections} connections are open`
@@ -391,15 +398,23 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
 
   // A socket whose unsent data passes the bound, whatever put it there (our
   // messages, the pongs of its pings), has stopped reading: it is dropped.
+  // Its frames waiting behind unsent data are counted too, since each costs
+  // the server far more than its bytes (a frame the system took at once
+  // counts until its callback runs, but then no data waits).
   const checkUnsent = (ws) => {
-    if (ws.bufferedAmount <= bound.maxUnsent) return true;
-    note('unread', `dropped a page that does not read (${ws.bufferedAmount} bytes unsent)`);
+    const waiting = ws.bufferedAmount;
+    if (waiting <= bound.maxUnsent && (waiting === 0 || ws.unsentFrames <= MAX_UNSENT_FRAMES)) return true;
+    note('unread', `dropped a page that does not read (${ws.bufferedAmount} bytes in ${ws.unsentFrames} frames unsent)`);
     ws.terminate();
     return false;
   };
+  const unsent = (ws) => {
+    ws.unsentFrames++;
+    return () => { ws.unsentFrames--; };
+  };
   const send = (ws, m) => {
     if (ws.readyState !== ws.OPEN) return;
-    ws.send(JSON.stringify(m));
+    ws.send(JSON.stringify(m), unsent(ws));
     checkUnsent(ws);
   };
 
@@ -527,7 +542,7 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
         p.ws.terminate();
       } else if (p.ws.readyState === p.ws.OPEN) {
         p.answered = false;
-        p.ws.ping();
+        p.ws.ping(undefined, false, unsent(p.ws));
         checkUnsent(p.ws);
       }
     }
@@ -551,17 +566,26 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     // ws closes the connection itself on a bad frame (1009 for one too
     // large); the error needs a listener only so that it goes no further.
     ws.on('error', () => {});
+    ws.unsentFrames = 0;
     const page = {
       ws, address: req.socket.remoteAddress || '', entry: null, owner: false, closed: false, queue: Promise.resolve(),
-      waiting: 0, answered: true, frames: 0, unfinished: null,
+      waiting: 0, answered: true, frames: 0, unfinished: null, pings: { since: 0, count: 0 },
     };
     pages.add(page);
     // Pings are answered here rather than by ws, so that their pongs count
-    // as unsent data like any other.
+    // as unsent data like any other, and a socket that floods them (a page
+    // sends none, a program one now and then) is closed.
     ws.on('ping', (data) => {
       page.frames++;
       if (ws.readyState !== ws.OPEN) return;
-      ws.pong(data);
+      const now = Date.now();
+      if (now - page.pings.since > PING_WINDOW_MS) page.pings = { since: now, count: 0 };
+      if (++page.pings.count > MAX_PINGS) {
+        note('pings', `closed a socket that sent more than ${MAX_PINGS} pings in ${PING_WINDOW_MS / 1000} s`);
+        ws.terminate();
+        return;
+      }
+      ws.pong(data, false, unsent(ws));
       checkUnsent(ws);
     });
     ws.on('pong', () => { page.frames++; page.answered = true; });

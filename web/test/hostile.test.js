@@ -314,7 +314,7 @@ test('sockets that flood pings and never read are dropped, memory stays bounded,
   const after = memoryOf(s.proc.pid);
   t.diagnostic(`server RSS ${before.rss.toFixed(0)} MiB before, peak ${after.peak.toFixed(0)} MiB, ${after.rss.toFixed(0)} MiB after; dropped in ${Date.now() - started} ms`);
   assert.ok(after.peak < 200, `the server's peak RSS was ${after.peak} MiB`);
-  assert.match(s.stderr(), /dropped a page that does not read/);
+  assert.match(s.stderr(), /^closed a socket that sent more than 100 pings in 10 s$/m);
   await stillPlaying(s, player);
 });
 
