@@ -44,8 +44,8 @@ class Engine {
   // through on_move at once, and the process is restarted; without one, a
   // fresh process plays the position on a clock of zero.
   void hurry() { hurry(HURRY_CLOCK); }
-  // The same at the search's deadline: the fresh process gets the
-  // request's fallback clock.
+  // The same at the search's deadline: without a best move, the fresh
+  // process searches on the request's fallback clock.
   void cut_short() { hurry(request_.fallback_cs); }
   // Drops the running search without a result (restarting the process).
   void drop();
