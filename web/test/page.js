@@ -30,9 +30,9 @@ test.after(async () => {
   if (server) await server.close();
 });
 
-async function openPage({ width = 1150 } = {}) {
+async function openPage({ width = 1150, height = 760 } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width, height: 760 });
+  await page.setViewport({ width, height });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (['error', 'warn'].includes(m.type())) errors.push(`console: ${m.text()}`); });
@@ -394,6 +394,22 @@ test('at a phone\'s 390 px the page has no horizontal scroll; New game asks firs
   await page.waitForFunction(() => document.getElementById('result').textContent === '*  the game was aborted');
   assert.deepStrictEqual(page.errors, []);
   await page.close();
+});
+
+test('the board fits the window\'s width and height: clocks and buttons in view, the panels beside it', async () => {
+  for (const [width, height] of [[1024, 700], [820, 760], [1400, 900]]) {
+    const page = await openPage({ width, height });
+    const box = await page.evaluate(() => {
+      const rect = (sel) => document.querySelector(sel).getBoundingClientRect().toJSON();
+      return { board: rect('#board'), resign: rect('#resign'), right: rect('.right'), scroll: document.documentElement.scrollWidth };
+    });
+    const where = `at ${width}x${height}`;
+    assert.ok(box.resign.bottom <= height, `${where} the buttons end at ${box.resign.bottom} px`);
+    assert.ok(box.board.width >= 400, `${where} the board is ${box.board.width} px`);
+    assert.ok(box.right.left >= box.board.right && box.right.top < box.board.bottom, `${where} the panels are not beside the board`);
+    assert.ok(box.scroll <= width, `${where} the page is ${box.scroll} px wide`);
+    await page.close();
+  }
 });
 
 test('a FEN the position file cannot hold is refused with the reason', async () => {
