@@ -118,6 +118,72 @@ void Strength::set_elo(int elo) {
   level_ = nearest;
 }
 
+constexpr long SEED_MAX = 2147483647;
+
+// A whole decimal number within [lo, hi]; false for anything else.
+bool read_bounded(const std::string& text, long lo, long hi, long* value) {
+  if (text.empty() || text.size() > 11) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end != '\0' || v < lo || v > hi) return false;
+  *value = v;
+  return true;
+}
+
+std::vector<std::string> Strength::uci_options() const {
+  const std::string top = std::to_string(max_elo());
+  return {"option name UCI_LimitStrength type check default false",
+          "option name UCI_Elo type spin default " + top + " min " + std::to_string(min_elo()) + " max " + top,
+          "option name Seed type spin default 1 min 0 max " + std::to_string(SEED_MAX)};
+}
+
+bool Strength::set_uci_option(const std::string& name, const std::string& value) {
+  long v;
+  if (name == "UCI_LimitStrength") {
+    if (value == "true" || value == "false") limit(value == "true");
+  } else if (name == "UCI_Elo") {
+    // Out of range is held to the range, as front ends' spin boxes do.
+    if (read_bounded(value, -SEED_MAX, SEED_MAX, &v)) set_elo(static_cast<int>(v));
+  } else if (name == "Seed") {
+    if (read_bounded(value, 0, SEED_MAX, &v)) set_seed(static_cast<std::uint64_t>(v));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string Strength::level_name(int level) const {
+  if (level == LEVELS) return "Full strength";
+  return "Level " + std::to_string(level) + " (" + std::to_string(rating(level)) + ")";
+}
+
+std::vector<std::string> Strength::xboard_features() const {
+  std::string combo;
+  for (int l = LEVELS; l >= 1; --l) combo += (l == LEVELS ? "*" : " /// ") + level_name(l);
+  return {"feature option=\"Strength -combo " + combo + "\"",
+          "feature option=\"Seed -spin 1 0 " + std::to_string(SEED_MAX) + "\""};
+}
+
+bool Strength::set_xboard_option(const std::string& text) {
+  const std::size_t eq = text.find('=');
+  if (eq == std::string::npos) return false;
+  const std::string name = text.substr(0, eq), value = text.substr(eq + 1);
+  if (name == "Strength") {
+    for (int l = 1; l <= LEVELS; ++l)
+      if (value == level_name(l)) {
+        limit(l < LEVELS);
+        set_level(l);
+      }
+    return true;
+  }
+  long v;
+  if (name == "Seed") {
+    if (read_bounded(value, 0, SEED_MAX, &v)) set_seed(static_cast<std::uint64_t>(v));
+    return true;
+  }
+  return false;
+}
+
 long Strength::clock(long cs) const {
   if (full()) return cs;
   const long share = std::lround(static_cast<double>(cs) * row(level()).time);

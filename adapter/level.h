@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "adapter/rules.h"
 #include "adapter/thinking.h"
@@ -15,7 +17,7 @@ namespace adapter {
 
 class Strength {
  public:
-  explicit Strength(Kind kind) : kind_(kind) {}
+  explicit Strength(Kind kind) : kind_(kind), level_(level_count()) {}
   // The range of UCI_Elo: the lowest level's rating up to full strength's.
   int min_elo() const;
   int max_elo() const;
@@ -32,6 +34,16 @@ class Strength {
   int level() const { return limited_ ? level_ : level_count(); }
   bool full() const { return level() == level_count(); }
 
+  // The options that set it, as UCI's "option" lines and xboard's
+  // "feature option" lines, and the reading of their commands' words
+  // after "setoption name" / "option"; false for another option.
+  std::vector<std::string> uci_options() const;
+  bool set_uci_option(const std::string& name, const std::string& value);
+  std::vector<std::string> xboard_features() const;
+  bool set_xboard_option(const std::string& text);
+  // "Full strength", or "Level 3 (1300)".
+  std::string level_name(int level) const;
+
   // The clock handed to the engine for a search on a clock of cs.
   long clock(long cs) const;
   // The move to play in p when the engine chose m: m itself, or the
@@ -42,7 +54,7 @@ class Strength {
  private:
   Kind kind_;
   bool limited_ = false;
-  int level_ = 1;
+  int level_;
   std::uint64_t seed_ = 1;
 };
 
