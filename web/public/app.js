@@ -642,12 +642,12 @@ async function showGames() {
   }));
 }
 
-// The PGN saved under the name the server keeps it by (date, players,
-// result, id).
+// The PGN saved under the server's name for the game: its date, players,
+// result and id, as in the games directory.
 function download(text, name) {
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
-  a.download = name;
+  a.download = name || 'game.pgn';
   document.body.append(a);
   a.click();
   a.remove();
