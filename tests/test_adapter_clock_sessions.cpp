@@ -180,7 +180,7 @@ TEST_P(BothEngines, XboardDrawOffers) {
     Session s(GetParam() + "-xb");
     s.send("xboard");
     s.send("protover 2");
-    EXPECT_NE(s.expect("feature", 5).find(" draw=1 "), std::string::npos);
+    EXPECT_NE(s.expect("feature ping=1", 5).find(" draw=1 "), std::string::npos);
     s.send("force");
     s.send(std::string("setboard ") + c.fen);
     s.send("st 0.5");
