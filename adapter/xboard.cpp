@@ -211,9 +211,10 @@ class Xboard : public Front {
     if (!searching_) return;
     if (const std::optional<Thought> t = final_thought(engine_, last_, m)) say(thought_text(*t));
     if (analyzing_) {
-      // The analysis goes on deeper while it can.
-      last_.reset();
+      // The analysis goes on deeper while it can; the last search's
+      // progress answers "." after that.
       searching_ = start_analysis(engine_, game_, ++round_);
+      if (searching_) last_.reset();
       return;
     }
     searching_ = false;
@@ -254,7 +255,7 @@ class Xboard : public Front {
   void progress() {
     if (!analyzing_ || !last_) return;
     const Thought& t = *last_;
-    const int left = t.move_count > 0 ? t.move_count - t.move_number + 1 : 0;
+    const int left = searching_ && t.move_count > 0 ? t.move_count - t.move_number + 1 : 0;
     say("stat01 " + std::to_string(elapsed_cs(Thought{})) + " " + std::to_string(t.nodes < 0 ? 0 : t.nodes) + " " +
         std::to_string(t.depth) + " " + std::to_string(left) + " " + std::to_string(t.move_count));
   }

@@ -389,7 +389,7 @@ TEST(AdapterSessions, KorvelanXboardAnalysisDeepensWithProgressInStat01) {
     if (l.rfind("stat01 ", 0) == 0) {
       int d, left, all;
       EXPECT_EQ(std::sscanf(l.c_str(), "stat01 %ld %ld %d %d %d", &cs, &nodes, &d, &left, &all), 5) << l;
-      EXPECT_TRUE(left >= 1 && left <= all) << l;
+      EXPECT_TRUE(all > 0 && left >= 0 && left <= all) << l;
       stat = true;
     } else if (fields == 5) {
       Move m;
