@@ -38,7 +38,7 @@ constexpr long AVERAGE_PART = 40;
 struct Spread {
   long clock_part, fixed_part;
 };
-constexpr Spread KORVELAN_SPREAD{40, 30}, BRASKOVEL_SPREAD{40, 25};
+constexpr Spread KORVELAN_SPREAD{30, 30}, BRASKOVEL_SPREAD{40, 25};
 
 // korvelan's thinking names no move, so a search cut short is answered by
 // a fresh process whose guard stops it within a fifth of the move, at

@@ -110,6 +110,32 @@ TEST_P(BothEngines, GnomeChessWithoutAClockMovesWithinTenSeconds) {
   for (const Timed& t : times) EXPECT_LT(t.seconds, 10.0) << s.transcript();
 }
 
+// On its UCI side GNOME Chess sends the same 30 s clock on every move:
+// after a search that took a tenth of a second or more (korvelan's first
+// searches of a game take less) it is taken as no clock, and the moves
+// stay within 10 s (not a tenth of a clock that never falls).
+TEST_P(BothEngines, GnomeChessConstantUciClockIsNoClock) {
+  Session s(GetParam() + "-uci", {"--log", "adapter.log"});
+  s.send("uci");
+  ASSERT_EQ(s.expect("uciok", 5), "uciok");
+  std::vector<std::string> played = kOffBook;
+  const auto noted = [&] { return s.file("adapter.log").find("the clock does not run") != std::string::npos; };
+  for (int i = 0; i < 5 && !noted(); ++i) {
+    std::string position = "position startpos moves";
+    for (const std::string& m : played) position += " " + m;
+    const Position p = after_texts(adapter::initial_position(), played);
+    s.send(position);
+    const double start = engine_session::seconds_now();
+    s.send("go wtime 30000 btime 30000");
+    const std::string line = s.expect("bestmove", 20);
+    EXPECT_LT(engine_session::seconds_now() - start, 10.0) << s.transcript();
+    ASSERT_FALSE(line.empty()) << s.transcript();
+    played.push_back(line.substr(9));
+    played.push_back(reply(adapter::after(p, legal_move(p, line))));
+  }
+  EXPECT_TRUE(noted()) << s.file("adapter.log");
+}
+
 // Knights' empty clock with a 3 s increment: the increment is the move's
 // time.  braskovel's moves all take 0.5 to 3 s (an only legal move or a
 // mate found is played at once).  korvelan's depth control
