@@ -23,8 +23,11 @@ void Game::reset(const Position& start) {
   moves_.clear();
 }
 
-double start_search(Engine& engine, const Game& game, const Limits& limits, double now, const Strength& strength) {
+double start_search(Engine& engine, const Game& game, Limits limits, double now, const Strength& strength,
+                    ClockWatch& watch) {
+  limits.pace = watch.pace();
   const EngineClock clock = engine_clock(engine.kind(), limits);
+  watch.planned(clock.aim_ms);
   Request r = game.request();
   r.clock_cs = strength.clock(clock.clock_cs);
   r.other_cs = clock.other_cs;

@@ -43,9 +43,11 @@ class Game {
 
 // Starts the engine's search of the game's current position on the clock
 // the limits make for it, begun at `now` (seconds since start), the share
-// of it that the strength level gives; returns when the adapter must cut it
-// short, or 0 for never.
-double start_search(Engine& engine, const Game& game, const Limits& limits, double now, const Strength& strength);
+// of it that the strength level gives, korvelan's scaled by its pace in the
+// game (the watch is told the search's plan); returns when the adapter must
+// cut it short, or 0 for never.
+double start_search(Engine& engine, const Game& game, Limits limits, double now, const Strength& strength,
+                    ClockWatch& watch);
 
 // Starts search `round` (0, 1, ...) of an analysis of the game's current
 // position, each on a larger clock than the one before so that the depth
