@@ -106,8 +106,9 @@ export root stockfish control
 started=$(date +%s)
 for ((r = 1; play && r <= rounds; r++)); do
   mkdir -p "$out/round-$r"
-  # shellcheck disable=SC2046 # the rounds' directories
-  node "$fit" plan "$levels" "$r" "$pairs" "$engines" $(ls -d "$out"/round-*/r*-*/ 2>/dev/null) >"$out/round-$r/plan.txt"
+  before=()
+  for ((b = 1; b < r; b++)); do before+=("$out/round-$b"/r*-*/); done
+  node "$fit" plan "$levels" "$r" "$pairs" "$engines" "${before[@]}" >"$out/round-$r/plan.txt"
   echo "round $r of $rounds: $(wc -l <"$out/round-$r/plan.txt") opening pairs at $control, $concurrency at once"
   # xargs runs the pairs; one that fails to start is named in its log.
   xargs -P "$concurrency" -L 1 bash -c 'play_pair "$0" "$@" || echo "pair $1 failed: see $0/$1.log" >&2' "$out/round-$r" \
