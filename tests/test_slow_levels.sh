@@ -23,17 +23,13 @@ for e in korvelan braskovel; do
     --openings file="$src/data/openings.epd" order=random --out "$out/$e" --quiet
   rc=$?
   [ $rc -eq 0 ] || { echo "FAIL: $e's games exit with $rc"; fails=$((fails + 1)); }
-  # The lowest level's points, from the runner's game log.
+  # The lowest level's points, from the runner's game log as the
+  # calibration reads it.
   points=$(node -e '
-    const { readGameLog } = require(process.argv[1] + "/match/totals.js");
-    const games = readGameLog(process.argv[2]);
-    let p = 0;
-    for (const g of games) {
-      const white = g.result === "1-0" ? 1 : g.result === "0-1" ? 0 : 0.5;
-      p += g.whiteName === "lowest" ? white : 1 - white;
-    }
+    const games = require(process.argv[1] + "/match/levels-fit.js").readGames([process.argv[2]]);
+    const p = games.reduce((s, g) => s + (g.a === "lowest" ? g.score : 1 - g.score), 0);
     console.log(games.length === 4 ? p : "missing games");
-  ' "$src" "$out/$e/games.jsonl")
+  ' "$src" "$out/$e")
   echo "$e: the lowest level scores $points of 4 against full strength"
   node -e 'process.exit(Number(process.argv[1]) <= 1 ? 0 : 1)' "$points" ||
     { echo "FAIL: $e's lowest level does not lose clearly"; fails=$((fails + 1)); }
