@@ -64,7 +64,7 @@ TEST_P(BothEngines, UciHandshakeAndReadyDuringASearch) {
   s.send("uci");
   EXPECT_EQ(s.expect("uciok", 5), "uciok");
   EXPECT_LT(engine_session::seconds_now() - start, HANDSHAKE_SECONDS);
-  ASSERT_EQ(s.skipped().size(), 3u);
+  ASSERT_EQ(s.skipped().size(), 6u);  // the start-up line, id name and author, the strength options
   EXPECT_EQ(s.skipped()[0], GetParam() + " by the korvelan-braskovel developers");  // the start-up line
   EXPECT_EQ(s.skipped()[1], "id name " + GetParam());
   s.send("position startpos moves e2e4");
@@ -82,7 +82,7 @@ TEST_P(BothEngines, XboardHandshakeAndPingDuringASearch) {
   const double start = engine_session::seconds_now();
   s.send("xboard");
   s.send("protover 2");
-  const std::string features = s.expect("feature", 5);
+  const std::string features = s.expect("feature ping=", 5);  // after the strength options' features
   EXPECT_LT(engine_session::seconds_now() - start, HANDSHAKE_SECONDS);
   EXPECT_NE(features.find(" done=1"), std::string::npos);
   EXPECT_NE(features.find("myname=\"" + GetParam() + "\""), std::string::npos);
