@@ -182,8 +182,10 @@ test('a game from a near-mate ends with the result, and its PGN reads back', asy
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
     await page.click('#pgn');
-    const file = path.join(dir, `${engine}.pgn`);
-    // Chromium gives the file its name once it is whole.
+    // The file is named as in the games directory; Chromium gives it its
+    // name once it is whole.
+    const id = new URL(page.url()).searchParams.get('game');
+    const file = path.join(dir, `${new Date().toISOString().slice(0, 10)}-${engine}-you-1-0-${id}.pgn`);
     for (let i = 0; i < 600 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
     const board = new Chess();
     board.loadPgn(fs.readFileSync(file, 'utf8'));
