@@ -23,10 +23,10 @@ void Game::reset(const Position& start) {
   moves_.clear();
 }
 
-double start_search(Engine& engine, const Game& game, const Limits& limits, double now) {
+double start_search(Engine& engine, const Game& game, const Limits& limits, double now, const Strength& strength) {
   const EngineClock clock = engine_clock(engine.kind(), limits);
   Request r = game.request();
-  r.clock_cs = clock.clock_cs;
+  r.clock_cs = strength.clock(clock.clock_cs);
   r.other_cs = clock.other_cs;
   engine.think(r);
   return clock.deadline_ms > 0 ? now + clock.deadline_ms / 1000.0 : 0;

@@ -9,6 +9,7 @@
 
 #include "adapter/clocks.h"
 #include "adapter/engine.h"
+#include "adapter/level.h"
 #include "adapter/rules.h"
 
 namespace adapter {
@@ -41,9 +42,10 @@ class Game {
 };
 
 // Starts the engine's search of the game's current position on the clock
-// the limits make for it, begun at `now` (seconds since start); returns when
-// the adapter must cut it short, or 0 for never.
-double start_search(Engine& engine, const Game& game, const Limits& limits, double now);
+// the limits make for it, begun at `now` (seconds since start), the share
+// of it that the strength level gives; returns when the adapter must cut it
+// short, or 0 for never.
+double start_search(Engine& engine, const Game& game, const Limits& limits, double now, const Strength& strength);
 
 // Starts search `round` (0, 1, ...) of an analysis of the game's current
 // position, each on a larger clock than the one before so that the depth

@@ -26,7 +26,7 @@ std::string score_text(const Thought& t) {
 
 class Uci : public Front {
  public:
-  explicit Uci(Engine& engine) : engine_(engine) {
+  explicit Uci(Engine& engine) : engine_(engine), strength_(engine.kind()) {
     engine_.on_thought = [this](const Thought& t) { thought(t); };
     engine_.on_move = [this](Move m) { engine_moved(m); };
     engine_.on_no_move = [this] { answer(std::nullopt); };
@@ -39,6 +39,7 @@ class Uci : public Front {
     if (c == "uci") {
       say("id name " + engine_name(engine_.kind()));
       say(std::string("id author ") + ENGINE_AUTHOR);
+      for (const std::string& o : strength_.uci_options()) say(o);
       say("uciok");
     } else if (c == "isready") {
       say("readyok");
@@ -55,10 +56,12 @@ class Uci : public Front {
     } else if (c == "ponderhit") {
       infinite_ = false;
       if (held_) answer(held_);
+    } else if (c == "setoption") {
+      set_option(w);
     } else if (c == "quit") {
       finished_ = true;
     }
-    // Anything else (setoption, debug, register, unknown words) is ignored,
+    // Anything else (other options, debug, register, unknown words) is ignored,
     // as UCI asks.
   }
 
@@ -193,7 +196,7 @@ class Uci : public Front {
       return;
     }
     round_ = -1;
-    deadline_ = start_search(engine_, game_, l, started_);
+    deadline_ = start_search(engine_, game_, l, started_, strength_);
   }
 
   // The move of the last finished search of an analysis answers a stop;
@@ -209,8 +212,20 @@ class Uci : public Front {
     }
   }
 
+  // "setoption name N value V": the strength options; others are ignored.
+  void set_option(const std::vector<std::string>& w) {
+    std::string name, value, *part = nullptr;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      if (w[i] == "name" && part == nullptr) part = &name;
+      else if (w[i] == "value" && part == &name) part = &value;
+      else if (part != nullptr) *part += (part->empty() ? "" : " ") + w[i];
+    }
+    strength_.set_uci_option(name, value);
+  }
+
   void engine_moved(Move m) {
     if (!searching_) return;
+    if (round_ < 0) m = strength_.choose(engine_.request().position, m);  // not in analysis
     if (const std::optional<Thought> t = final_thought(engine_, last_, m)) say(info_text(*t));
     if (!infinite_) {
       answer(m);
@@ -261,6 +276,7 @@ class Uci : public Front {
   bool searching_ = false;
   bool infinite_ = false;
   std::optional<Move> held_;
+  Strength strength_;
   std::optional<Thought> last_;  // the search's last thinking line with a score
   int round_ = -1;               // the analysis's search, -1 outside analysis
   double started_ = 0, deadline_ = 0;

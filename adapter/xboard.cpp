@@ -15,7 +15,7 @@ namespace {
 bool quietly_ignored(const std::string& c) {
   static const char* const words[] = {"accepted", "rejected", "hard", "easy", "random", "computer", "name",
                                       "rating", "ics", "bk", "hint", "nps", "memory", "cores", "egtpath",
-                                      "option", "draw", "xboard", "post", "nopost", "exclude", "include"};
+                                      "draw", "xboard", "post", "nopost", "exclude", "include"};
   for (const char* w : words)
     if (c == w) return true;
   return false;
@@ -43,7 +43,7 @@ bool read_long(const std::string& text, long* v) {
 
 class Xboard : public Front {
  public:
-  explicit Xboard(Engine& engine) : engine_(engine) {
+  explicit Xboard(Engine& engine) : engine_(engine), strength_(engine.kind()) {
     engine_.on_thought = [this](const Thought& t) { thought(t); };
     engine_.on_move = [this](Move m) { engine_moved(m); };
     engine_.on_no_move = [this] { searching_ = false; };
@@ -59,6 +59,7 @@ class Xboard : public Front {
     const std::string& c = w[0];
     const std::string rest = w.size() > 1 ? text.substr(text.find(w[1], c.size())) : "";
     if (c == "protover") {
+      for (const std::string& f : strength_.xboard_features()) say(f);
       say("feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
           "analyze=1 colors=0 variants=\"normal\" myname=\"" +
           engine_name(engine_.kind()) + "\" done=1");
@@ -124,6 +125,8 @@ class Xboard : public Front {
       force_ = true;
     } else if (c == ".") {
       progress();
+    } else if (c == "option") {
+      strength_.set_xboard_option(rest);
     } else if (c == "quit") {
       finished_ = true;
     } else if (quietly_ignored(c)) {
@@ -178,7 +181,7 @@ class Xboard : public Front {
       l.movetime_ms = move_ms_;
       l.depth = depth_;
     }
-    deadline_ = start_search(engine_, game_, l, started_);
+    deadline_ = start_search(engine_, game_, l, started_, strength_);
   }
 
   double deadline() const override { return searching_ && deadline_ > 0 ? deadline_ : -1; }
@@ -211,12 +214,14 @@ class Xboard : public Front {
     if (!searching_) return;
     if (const std::optional<Thought> t = final_thought(engine_, last_, m)) say(thought_text(*t));
     if (analyzing_) {
-      // The analysis goes on deeper while it can.
-      last_.reset();
+      // The analysis goes on deeper while it can; the last search's
+      // progress answers "." after that.
       searching_ = start_analysis(engine_, game_, ++round_);
+      if (searching_) last_.reset();
       return;
     }
     searching_ = false;
+    m = strength_.choose(game_.current(), m);
     game_.play(m);
     say("move " + move_text(m));
     if (legal_moves(game_.current()).empty()) say(result_line());
@@ -254,7 +259,7 @@ class Xboard : public Front {
   void progress() {
     if (!analyzing_ || !last_) return;
     const Thought& t = *last_;
-    const int left = t.move_count > 0 ? t.move_count - t.move_number + 1 : 0;
+    const int left = searching_ && t.move_count > 0 ? t.move_count - t.move_number + 1 : 0;
     say("stat01 " + std::to_string(elapsed_cs(Thought{})) + " " + std::to_string(t.nodes < 0 ? 0 : t.nodes) + " " +
         std::to_string(t.depth) + " " + std::to_string(left) + " " + std::to_string(t.move_count));
   }
@@ -372,6 +377,7 @@ class Xboard : public Front {
   int depth_ = 0;
   double started_ = 0, deadline_ = 0;
   std::optional<Thought> last_;  // the search's last thinking line with a score
+  Strength strength_;
   int round_ = 0;                // the analysis's search
 };
 
