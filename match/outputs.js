@@ -100,15 +100,17 @@ function pgnById(file) {
   return out;
 }
 
-// The report maker's command.  The runner starts it rather than requiring
-// the report's package, which reads the runner's PGN and scores: the two
-// rooms use each other in one direction only.
-const REPORT_COMMAND = path.join(__dirname, '..', 'tools', 'report.sh');
+// The report maker's command (report/report.js, which tools/report.sh
+// starts).  The runner runs it rather than requiring the report's package,
+// which reads the runner's PGN and scores: the two rooms use each other in
+// one direction only.  It is started by node directly, not through
+// tools/report.sh, which would install npm packages in the middle of a run.
+const REPORT_COMMAND = [process.execPath, path.join(__dirname, '..', 'report', 'report.js')];
 
 // Writes report.html with the report maker; returns its path or null.
 function writeReport(dir) {
-  const args = [REPORT_COMMAND, path.join(dir, 'games.pgn'), '--out', path.join(dir, 'report.html')];
-  const made = spawnSync('bash', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  const [program, ...args] = [...REPORT_COMMAND, path.join(dir, 'games.pgn'), '--out', path.join(dir, 'report.html')];
+  const made = spawnSync(program, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   const lines = (text) => (text || '').split('\n').filter(Boolean);
   if (made.status === 0) return lines(made.stdout).pop() || null;
   // Its error line (a thrown error's message), else its last word.
