@@ -7,31 +7,72 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <initializer_list>
 
 #include "adapter/log.h"
 
 namespace adapter {
 
+namespace {
+
+void close_all(std::initializer_list<int> fds) {
+  for (int fd : fds) close(fd);
+}
+
+// Waits for the child's report on its exec: nothing (the report pipe closed
+// by the exec) or the errno of a failed one.
+int exec_error(int report) {
+  int error = 0;
+  ssize_t r;
+  while ((r = read(report, &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  return r == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+}  // namespace
+
 bool Child::start() {
   stop();
-  int to_child[2], from_child[2];
-  if (pipe(to_child) != 0) return false;
+  int to_child[2], from_child[2], report[2];
+  if (pipe(to_child) != 0) {
+    why_ = std::strerror(errno);
+    return false;
+  }
   if (pipe(from_child) != 0) {
-    close(to_child[0]);
-    close(to_child[1]);
+    why_ = std::strerror(errno);
+    close_all({to_child[0], to_child[1]});
+    return false;
+  }
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    why_ = std::strerror(errno);
+    close_all({to_child[0], to_child[1], from_child[0], from_child[1]});
     return false;
   }
   const pid_t pid = fork();
-  if (pid < 0) return false;
+  if (pid < 0) {
+    why_ = std::strerror(errno);
+    close_all({to_child[0], to_child[1], from_child[0], from_child[1], report[0], report[1]});
+    return false;
+  }
   if (pid == 0) {
     dup2(to_child[0], 0);
     dup2(from_child[1], 1);
-    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+    close_all({to_child[0], to_child[1], from_child[0], from_child[1], report[0]});
     execl(binary_.c_str(), binary_.c_str(), static_cast<char*>(nullptr));
+    const int error = errno;
+    [[maybe_unused]] const ssize_t w = write(report[1], &error, sizeof error);
     _exit(127);
   }
-  close(to_child[0]);
-  close(from_child[1]);
+  close_all({to_child[0], from_child[1], report[1]});
+  const int error = exec_error(report[0]);
+  close(report[0]);
+  if (error != 0) {
+    why_ = binary_ + ": " + std::strerror(error);
+    close_all({to_child[1], from_child[0]});
+    waitpid(pid, nullptr, 0);
+    return false;
+  }
   fcntl(to_child[1], F_SETFD, FD_CLOEXEC);
   fcntl(from_child[0], F_SETFD, FD_CLOEXEC);
   fcntl(from_child[0], F_SETFL, O_NONBLOCK);
@@ -39,6 +80,7 @@ bool Child::start() {
   in_ = to_child[1];
   out_ = from_child[0];
   buffer_.clear();
+  spoke_ = false;
   log_line("note", "engine started: " + binary_);
   return true;
 }
@@ -67,6 +109,7 @@ bool Child::read_available() {
     const ssize_t r = read(out_, chunk, sizeof chunk);
     if (r > 0) {
       buffer_.append(chunk, static_cast<std::size_t>(r));
+      spoke_ = true;
       continue;
     }
     if (r < 0 && errno == EINTR) continue;
