@@ -2,6 +2,8 @@
 // move choice.
 #pragma once
 
+#include <csignal>
+
 // Returns |now - previous call| in hundredths of a second, where now is the
 // local time of day (hours, minutes, seconds, hundredths); the first call
 // returns the time since midnight.
@@ -13,17 +15,21 @@ extern long (*time_of_day)();
 // ------------------------------------------------------- clock guard
 //
 // A move choice arms the guard with the engine's remaining clock; its
-// searches poll it at every node and it reads a monotonic clock on every
-// GUARD_POLL_PERIOD-th poll.  It trips once the move has used half of what
-// the clock holds beyond GUARD_RESERVE, and stays tripped until it is armed
-// or disarmed again; the searches then unwind at once.
+// searches poll it at every node.  While it is armed a timer marks a
+// reading due every GUARD_CHECK_MS milliseconds, and the next poll then
+// reads a monotonic clock, so that the guard is read at an interval of
+// time whatever the speed of the search (a count of nodes between readings
+// let a search slowed to 2,000 nodes a second run half a second past its
+// time).  It trips once the move has used half of what the clock holds
+// beyond GUARD_RESERVE, and stays tripped until it is armed or disarmed
+// again; the searches then unwind at once.
 
 // Hundredths kept back: with no more than this on the clock every move is
-// made within one poll period, so that the front end's lag of each move,
+// made at the first reading, so that the front end's lag of each move,
 // tens of milliseconds on a loaded machine, is paid for some tens of moves.
 constexpr long GUARD_RESERVE = 100;
-// Polls between two readings of the clock (a power of two).
-constexpr unsigned GUARD_POLL_PERIOD = 1024;
+// Milliseconds between two readings of the clock.
+constexpr long GUARD_CHECK_MS = 2;
 
 // Monotonic time in milliseconds from an arbitrary start; tests replace it.
 extern long (*monotonic_ms)();
@@ -39,16 +45,17 @@ void disarm_guard();
 namespace guard_detail {
 extern bool armed;
 extern bool tripped;
-extern unsigned polls;
+// Set by the timer (a signal handler) when a reading is due.
+extern volatile std::sig_atomic_t check_due;
 // Reads the clock and trips the guard when the deadline has passed.
 void check_deadline();
 }  // namespace guard_detail
 
-// Whether the guard has tripped; counts one poll and reads the clock when
-// the count reaches the period.  Cheap enough for every search node.
+// Whether the guard has tripped; reads the clock when a reading is due.
+// Cheap enough for every search node.
 inline bool guard_poll() {
-  if ((++guard_detail::polls & (GUARD_POLL_PERIOD - 1)) == 0 && guard_detail::armed) guard_detail::check_deadline();
+  if (guard_detail::check_due != 0) guard_detail::check_deadline();
   return guard_detail::tripped;
 }
-// Whether the guard has tripped, without counting a poll.
+// Whether the guard has tripped, without reading the clock.
 inline bool guard_tripped() { return guard_detail::tripped; }

@@ -34,12 +34,10 @@ TEST(Clock, RealTimeOfDayIsWithinADay) {
 long fake_ms = 0;
 long fake_monotonic() { return fake_ms; }
 
-// Polls the guard once per step of a period, returning whether it has
-// tripped by the end of the period.
-bool tripped_after_a_period() {
-  bool tripped = false;
-  for (unsigned i = 0; i < GUARD_POLL_PERIOD; ++i) tripped = guard_poll();
-  return tripped;
+// Polls the guard with a reading due, as the timer marks one.
+bool tripped_at_a_reading() {
+  guard_detail::check_due = 1;
+  return guard_poll();
 }
 
 TEST(ClockGuard, TripsAtHalfTheClockBeyondTheReserve) {
@@ -47,7 +45,7 @@ TEST(ClockGuard, TripsAtHalfTheClockBeyondTheReserve) {
   monotonic_ms = fake_monotonic;
   struct Case {
     long clock;       // hundredths left at arming
-    long elapsed_ms;  // time passed before the polls
+    long elapsed_ms;  // time passed before the poll
     bool trips;
   };
   const Case cases[] = {
@@ -67,27 +65,51 @@ TEST(ClockGuard, TripsAtHalfTheClockBeyondTheReserve) {
     arm_guard(c.clock);
     EXPECT_FALSE(guard_tripped());
     fake_ms += c.elapsed_ms;
-    EXPECT_EQ(tripped_after_a_period(), c.trips) << c.clock << " " << c.elapsed_ms;
+    EXPECT_EQ(tripped_at_a_reading(), c.trips) << c.clock << " " << c.elapsed_ms;
   }
-  // The clock is read only once a period: polls in between see the old state.
+  // The first poll after arming reads the clock.
   fake_ms = 0;
-  arm_guard(1100);
-  for (unsigned i = 1; i < GUARD_POLL_PERIOD; ++i) guard_poll();
-  fake_ms = 5000;
-  EXPECT_FALSE(guard_tripped());
+  arm_guard(100);
   EXPECT_TRUE(guard_poll());
   // Tripped stays tripped, even if the clock were to go back, until the
   // guard is armed or disarmed again.
+  arm_guard(1100);
+  fake_ms = 5000;
+  EXPECT_TRUE(tripped_at_a_reading());
   fake_ms = 0;
-  EXPECT_TRUE(tripped_after_a_period());
+  EXPECT_TRUE(tripped_at_a_reading());
   disarm_guard();
   EXPECT_FALSE(guard_tripped());
   fake_ms = 1000000000;
-  EXPECT_FALSE(tripped_after_a_period());
+  EXPECT_FALSE(tripped_at_a_reading());
   arm_guard(1100);
-  EXPECT_FALSE(tripped_after_a_period());
+  EXPECT_FALSE(tripped_at_a_reading());
   disarm_guard();
   monotonic_ms = saved;
+}
+
+// On the real clock the guard trips within milliseconds of its deadline
+// however slow the search: here a node takes a millisecond, 1,000 nodes a
+// second (a first search under load ran at 2,000).  The design's bound is
+// 10 ms; the test allows a loaded machine's scheduling on top.
+TEST(ClockGuard, TripsOnTimeWhateverTheSpeed) {
+  for (long node_us : {0L, 1000L}) {
+    SCOPED_TRACE(node_us);
+    arm_guard(120);  // 100 ms
+    const long start = monotonic_ms();
+    long nodes = 0;
+    while (!guard_poll() && monotonic_ms() - start < 2000) {
+      ++nodes;
+      if (node_us > 0) {
+        const timespec pause{0, node_us * 1000};
+        nanosleep(&pause, nullptr);
+      }
+    }
+    const long took = monotonic_ms() - start;
+    disarm_guard();
+    EXPECT_GE(took, 100);
+    EXPECT_LT(took, 100 + 40) << nodes << " nodes";
+  }
 }
 
 TEST(ClockGuard, RealMonotonicClockMovesForward) {
