@@ -26,6 +26,7 @@ class Engine {
     this.log = options.log || (() => {});
     this.dirPrefix = options.dirPrefix || 'referee-';
     this.features = {};
+    this.declared = [];
     this.peakKiB = 0;
     this.exited = null;
   }
@@ -34,13 +35,23 @@ class Engine {
   // files and, from `written` ({name: text}), files made for this game.
   start(written = {}) {
     this.dir = fs.mkdtempSync(path.join(os.tmpdir(), this.dirPrefix));
-    for (const f of this.files) fs.copyFileSync(f, path.join(this.dir, path.basename(f)));
-    for (const [name, text] of Object.entries(written)) fs.writeFileSync(path.join(this.dir, name), text);
-    // exec: the shell is replaced by the engine, so the pid is the engine's.
-    // detached: the engine leads a process group of its own, so whatever
-    // it starts can be ended with it.
-    this.proc = spawn('/bin/sh', ['-c', `exec ${this.cmd}`],
-      { cwd: this.dir, stdio: ['pipe', 'pipe', 'pipe'], detached: true });
+    // A start that fails (a file missing, no descriptors left) takes its
+    // directory with it.
+    try {
+      for (const f of this.files) fs.copyFileSync(f, path.join(this.dir, path.basename(f)));
+      for (const [name, text] of Object.entries(written)) fs.writeFileSync(path.join(this.dir, name), text);
+      // exec: the shell is replaced by the engine, so the pid is the
+      // engine's.  detached: the engine leads a process group of its own,
+      // so whatever it starts can be ended with it.  The family mark is
+      // inherited by everything the engine starts, also by what leaves its
+      // process group (setsid), so that it can be ended too.
+      this.family = `${process.pid}.${++familyCount}`;
+      this.proc = spawn('/bin/sh', ['-c', `exec ${this.cmd}`],
+        { cwd: this.dir, stdio: ['pipe', 'pipe', 'pipe'], detached: true, env: { ...process.env, [FAMILY_VAR]: this.family } });
+    } catch (err) {
+      this.removeDir();
+      throw err;
+    }
     trackEngine(this);
     this.proc.stdin.on('error', () => {});
     this.cutLines = 0;
@@ -91,13 +102,22 @@ class Engine {
     }
   }
 
-  // Peak resident memory so far (VmHWM), kept as the largest value seen.
-  sampleMemory() {
+  // Peak resident memory so far (VmHWM), kept as the largest value seen:
+  // of the engine's process, or with `family` the sum over every process
+  // of its family (an engine behind a wrapper script is the wrapper's
+  // child).
+  sampleMemory(family = false) {
     if (this.exited) return;
-    try {
-      const m = /VmHWM:\s+(\d+)\s+kB/.exec(fs.readFileSync(`/proc/${this.proc.pid}/status`, 'utf8'));
-      if (m) this.peakKiB = Math.max(this.peakKiB, Number(m[1]));
-    } catch (e) { /* not on Linux or already gone */ }
+    const pids = family ? this.familyPids() : [this.proc.pid];
+    const kib = pids.reduce((sum, pid) => sum + peakOf(pid), 0);
+    this.peakKiB = Math.max(this.peakKiB, kib);
+  }
+
+  // The live processes of the engine's family: the engine, what carries its
+  // mark, and what descends from either.
+  familyPids() {
+    if (!this.proc || !this.proc.pid) return [];
+    return familyOf(this.proc.pid, this.family);
   }
 
   // Answers one "feature" line as xboard does; returns the value of done
@@ -110,6 +130,8 @@ class Engine {
       const key = m[1];
       const value = m[3] !== undefined ? m[3] : m[2];
       this.features[key] = value;
+      // Each option feature declares one option ("NAME -TYPE ...").
+      if (key === 'option') this.declared.push(value.replace(/\s+-\w+(\s.*)?$/, '').trim());
       this.send(`${KNOWN_FEATURES.has(key) ? 'accepted' : 'rejected'} ${key}`);
       if (key === 'done') done = value;
     }
@@ -122,17 +144,23 @@ class Engine {
   }
 
   // Ends the process: "quit", then SIGTERM and SIGKILL to its whole process
-  // group if the engine or anything it started lingers.
+  // group and its family if the engine or anything it started lingers.
+  // What even SIGKILL does not end is named in leftRunning.
   async stop(events) {
+    const before = this.familyPids();
     if (!this.exited) {
       this.send('quit');
       await events.until(() => this.exited, 1000);
     }
+    const family = [...new Set([...before, ...this.familyPids()])].filter((p) => p !== this.proc.pid);
+    const gone = () => this.exited && !groupAlive(this.proc.pid) && family.every((p) => !alive(p));
     for (const signal of ['SIGTERM', 'SIGKILL']) {
-      if (this.exited && !groupAlive(this.proc.pid)) break;
+      if (gone()) break;
       signalGroup(this.proc.pid, signal);
-      await waitUntil(() => this.exited && !groupAlive(this.proc.pid), 1000);
+      for (const p of family) signalPid(p, signal);
+      await waitUntil(gone, 1000);
     }
+    this.leftRunning = family.filter(alive).map((pid) => ({ pid, command: commandOf(pid) }));
     liveEngines.delete(this);
   }
 
@@ -155,9 +183,71 @@ function trackEngine(engine) {
   liveEngines.add(engine);
 }
 
-// Sends signal to the process group of every engine not yet stopped.
+// Sends signal to the process group of every engine not yet stopped, and
+// to every process that carries the mark of an engine of this runner.
 function endAllEngines(signal) {
   for (const e of liveEngines) signalGroup(e.proc.pid, signal);
+  const mark = `${FAMILY_VAR}=${process.pid}.`;
+  for (const pid of allPids()) if (environOf(pid).includes(mark)) signalPid(pid, signal);
+}
+
+// The environment variable that marks an engine's family.
+const FAMILY_VAR = 'MATCH_ENGINE_FAMILY';
+let familyCount = 0;
+
+const read = (file) => { try { return fs.readFileSync(file, 'latin1'); } catch (e) { return ''; } };
+const environOf = (pid) => read(`/proc/${pid}/environ`);
+const allPids = () => { try { return fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d)).map(Number); } catch (e) { return []; } };
+
+function peakOf(pid) {
+  const m = /VmHWM:\s+(\d+)\s+kB/.exec(read(`/proc/${pid}/status`));
+  return m ? Number(m[1]) : 0;
+}
+
+// The parent of a process, and whether it is a zombie (dead, not reaped).
+function statOf(pid) {
+  const s = read(`/proc/${pid}/stat`);
+  const f = s.slice(s.lastIndexOf(')') + 2).split(' ');
+  return { exists: s !== '', ppid: Number(f[1]), zombie: f[0] === 'Z' };
+}
+
+// Whether a process exists and is not a zombie.
+function alive(pid) {
+  const s = statOf(pid);
+  return s.exists && !s.zombie;
+}
+
+function commandOf(pid) {
+  return read(`/proc/${pid}/cmdline`).split('\0').filter(Boolean).join(' ').slice(0, 200) || `process ${pid}`;
+}
+
+// The processes made after `pid`: those whose numbers come after it, up
+// to the last number given out (process numbers go round).  Only they can
+// belong to a family that `pid` leads.
+function pidsAfter(pid) {
+  const last = Number(read('/proc/loadavg').trim().split(/\s+/)[4]);
+  if (!Number.isInteger(last)) return [];
+  const after = pid <= last ? (p) => p > pid && p <= last : (p) => p > pid || p <= last;
+  return allPids().filter(after);
+}
+
+// The family of the engine process `pid` with the mark `family`.
+function familyOf(pid, family) {
+  const mark = `${FAMILY_VAR}=${family}\0`;
+  const members = new Set([pid]);
+  const others = pidsAfter(pid).map((p) => ({ p, ...statOf(p), marked: environOf(p).includes(mark) })).filter((x) => x.exists && !x.zombie);
+  let grew = true;
+  while (grew) {
+    grew = false;
+    for (const x of others) {
+      if (!members.has(x.p) && (x.marked || members.has(x.ppid))) { members.add(x.p); grew = true; }
+    }
+  }
+  return [...members];
+}
+
+function signalPid(pid, signal) {
+  try { process.kill(pid, signal); } catch (e) { /* gone */ }
 }
 
 function signalGroup(pid, signal) {

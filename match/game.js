@@ -22,7 +22,22 @@ class StampedEvents extends Events {
 // ply (null for a move without a score): {result, reason} or null.
 function adjudicate(scores, board, { resign, draw }) {
   const last = (n) => (scores.length >= n ? scores.slice(-n) : null);
-  if (resign) {
+  // twosided=false: the losing side's own scores alone (the last ply is
+  // that of the side not on move).
+  const own = (colour, n) => {
+    const s = scores.filter((x, i) => ((scores.length - 1 - i) % 2 === 0) === (board.turn() !== colour));
+    return s.length >= n ? s.slice(-n) : null;
+  };
+  if (resign && resign.twoSided === false) {
+    const w = own('w', resign.count);
+    if (w && w.every((x) => x !== null && x <= -resign.score)) {
+      return { result: '0-1', reason: `adjudicated: White's engine scores itself at -${resign.score} or worse for ${resign.count} moves` };
+    }
+    const bl = own('b', resign.count);
+    if (bl && bl.every((x) => x !== null && x >= resign.score)) {
+      return { result: '1-0', reason: `adjudicated: Black's engine scores itself at -${resign.score} or worse for ${resign.count} moves` };
+    }
+  } else if (resign) {
     const s = last(2 * resign.count);
     if (s && s.every((x) => x !== null && x <= -resign.score)) {
       return { result: '0-1', reason: `adjudicated: both engines score White at -${resign.score} or worse for ${resign.count} moves` };
@@ -62,6 +77,29 @@ function moveComment(info, usedMs) {
 // A mate as centipawns, beyond every adjudication bound.
 const MATE_CP = 100000;
 const centipawns = (s) => (s.mate ? s.mate * MATE_CP : s.centis);
+
+// A mover's clock after a move that took `used` of its `left` ms, its
+// n-th: st= gives each move the same time, tc=inf has no clock.
+function clockAfter(tc, left, used, n) {
+  if (tc.moveMs) return tc.moveMs;
+  if (tc.infinite) return Infinity;
+  return Math.max(0, left - used) + tc.incMs + (tc.moves && n % tc.moves === 0 ? tc.baseMs : 0);
+}
+
+// Starts one engine outside any game and returns the names of the options
+// it declares; throws GameFailure when it does not start or answer.
+async function readOptions(spec) {
+  const events = new StampedEvents();
+  const options = { margin: 5, ponder: false, featureTimeoutMs: 2000, sigint: false };
+  const player = makePlayer(spec, 'options', events, options, () => {}, 'match-');
+  try {
+    player.engine.start();
+    return await player.handshake();
+  } finally {
+    if (player.engine.proc) await player.stop();
+    if (player.engine.dir) player.engine.removeDir();
+  }
+}
 
 // Plays one game.  job: {id, white, black (engine specs), opening (or
 // null)}; settings: {maxPlies, margin, grace (s), ponder, resign, draw};
@@ -110,6 +148,7 @@ async function playGame(job, settings, log, abort) {
       if (reply.claim) { ending = { result: reply.claim, reason: `${mover.name} claims ${reply.text}`.trim() }; break; }
       if (reply.resign) { ending = { result: mover === white ? '0-1' : '1-0', reason: `${mover.name} resigns` }; break; }
       const used = reply.at - reply.sentAt;
+      const tc = tcOf(mover);
       let played;
       try {
         played = board.move(reply.move);
@@ -117,11 +156,13 @@ async function playGame(job, settings, log, abort) {
         throw new GameFailure(mover, 'illegal move', reply.text);
       }
       receivedAt = reply.at;
-      if (used > left) throw new GameFailure(mover, 'loses on time', `${(used / 1000).toFixed(2)}s used with ${(left / 1000).toFixed(2)}s left`);
+      // timemargin= forgives an overrun up to its milliseconds.
+      if (used > left + (mover.spec.timeMarginMs || 0)) {
+        throw new GameFailure(mover, 'loses on time', `${(used / 1000).toFixed(2)}s used with ${(left / 1000).toFixed(2)}s left`);
+      }
       const n = made.get(mover) + 1;
       made.set(mover, n);
-      const tc = tcOf(mover);
-      clock.set(mover, left - used + tc.incMs + (tc.moves && n % tc.moves === 0 ? tc.baseMs : 0));
+      clock.set(mover, clockAfter(tc, left, used, n));
       comments.push(moveComment(reply.info, used));
       scores.push(reply.info ? centipawns(reply.info.score) * (mover === white ? 1 : -1) : null);
       mover.engine.sampleMemory();
@@ -137,22 +178,26 @@ async function playGame(job, settings, log, abort) {
     ending = { result: err.player === white ? '0-1' : '1-0', reason: err.message };
     if (err.kind === 'aborted') ending.result = '*';
   }
-  for (const p of [white, black]) p.engine.sampleMemory();
+  for (const p of [white, black]) p.engine.sampleMemory(true);
   for (const p of [white, black]) if (p.engine.proc && !p.engine.exited) p.tell(ending.result, ending.reason);
   // One at a time: the game's event queue takes one waiter.
   for (const p of [white, black]) if (p.engine.proc) await p.stop();
+  // The working directories go, those of a failed game only without
+  // --keep-failed.
   for (const p of [white, black]) {
-    if (p.engine.dir && !failure) p.engine.removeDir();
-    else if (p.engine.dir && failure) log('runner', '#', `${p.name} worked in ${p.engine.dir}`);
+    if (p.engine.dir && failure && settings.keepFailed) log('runner', '#', `${p.name} worked in ${p.engine.dir}`);
+    else if (p.engine.dir) p.engine.removeDir();
   }
+  const leftRunning = [white, black].flatMap((p) => (p.engine.leftRunning || []).map((x) => ({ engine: p.name, ...x })));
+  for (const x of leftRunning) log('runner', '#', `${x.engine}: process ${x.pid} (${x.command}) outlives its game: it does not end on SIGKILL`);
   const termination = !failure ? (/^adjudicated/.test(ending.reason) ? 'adjudication' : 'normal')
     : failure.kind === 'loses on time' ? 'time forfeit' : failure.kind === 'aborted' ? 'unterminated' : 'rules infraction';
   return {
     result: ending.result, reason: ending.reason, termination,
     failure: failure ? { engine: failure.player.name, kind: failure.kind, stderr: failure.player.engine.stderr || '' } : null,
-    sans: board.history(), comments, startFen, latencies, plies: moves.length,
-    peakKiB: [white.engine.peakKiB, black.engine.peakKiB],
+    sans: board.history(), comments, startFen, finalFen: board.fen(), latencies, plies: moves.length,
+    peakKiB: [white.engine.peakKiB, black.engine.peakKiB], leftRunning,
   };
 }
 
-module.exports = { playGame, adjudicate, moveComment };
+module.exports = { playGame, readOptions, adjudicate, moveComment };

@@ -2,7 +2,9 @@
 // game, cut at `plies`).  Each opening is {fen, startFen, moves, name, line}:
 // the position the game starts from, and where it came from as moves (UCI
 // coordinates) from startFen, which engines without "setboard" replay.
-// A malformed file is an error naming the file and line.
+// A malformed file is an error naming the file and line, and so is a
+// position no game can be played from (illegal, or the game already over),
+// unless skipBad lists those in list.bad and leaves them out.
 'use strict';
 const fs = require('fs');
 const { Chess, validateFen } = require('chess.js');
@@ -37,6 +39,67 @@ function movesFromStart(fen, c0) {
   }
   const position = (f) => f.split(' ').slice(0, 4).join(' ');
   return position(board.fen()) === position(fen) ? moves : null;
+}
+
+// Pieces a side can have: one king, at most eight pawns, and promoted
+// pieces only in place of missing pawns.
+const SET = { q: 1, r: 2, b: 2, n: 2 };
+
+function pieceCountProblem(board) {
+  for (const colour of ['w', 'b']) {
+    const n = { k: 0, q: 0, r: 0, b: 0, n: 0, p: 0 };
+    for (const row of board.board()) for (const sq of row) if (sq && sq.color === colour) n[sq.type]++;
+    const promoted = Object.keys(SET).reduce((a, t) => a + Math.max(0, n[t] - SET[t]), 0);
+    const side = colour === 'w' ? 'White' : 'Black';
+    if (n.p > 8) return `${side} has ${n.p} pawns`;
+    if (promoted > 8 - n.p) return `${side} has more pieces than promotions of its ${8 - n.p} missing pawns allow`;
+  }
+  return null;
+}
+
+// Castling rights need the king and that rook on their squares.
+const CASTLING = { w: { k: ['e1', 'h1'], q: ['e1', 'a1'] }, b: { k: ['e8', 'h8'], q: ['e8', 'a8'] } };
+
+function castlingProblem(board) {
+  for (const colour of ['w', 'b']) {
+    const rights = board.getCastlingRights(colour);
+    for (const wing of ['k', 'q']) {
+      const [king, rook] = CASTLING[colour][wing];
+      const on = (sq, type) => { const p = board.get(sq); return p && p.color === colour && p.type === type; };
+      if (rights[wing === 'k' ? 'k' : 'q'] && !(on(king, 'k') && on(rook, 'r'))) {
+        return `castling right ${colour === 'w' ? wing.toUpperCase() : wing} without the king and rook on ${king} and ${rook}`;
+      }
+    }
+  }
+  return null;
+}
+
+// Why no game can be played from a FEN, or null: an invalid FEN, an
+// illegal position (the side not on move in check, kings side by side, a
+// wrong piece count, castling rights without their pieces) or a game
+// already over (mate, stalemate, insufficient material, the fifty-move
+// rule).
+function positionProblem(fen) {
+  const v = validateFen(fen);
+  if (!v.ok) return `not a valid position (${v.error})`;
+  const board = new Chess(fen);
+  const kings = ['w', 'b'].map((c) => board.findPiece({ type: 'k', color: c })[0]);
+  const [fw, rw] = [kings[0].charCodeAt(0), Number(kings[0][1])];
+  const [fb, rb] = [kings[1].charCodeAt(0), Number(kings[1][1])];
+  if (Math.abs(fw - fb) <= 1 && Math.abs(rw - rb) <= 1) return `illegal: the kings stand side by side on ${kings[0]} and ${kings[1]}`;
+  const fields = fen.split(' ');
+  const waiting = fields[1] === 'w' ? 'b' : 'w';
+  const flipped = new Chess([fields[0], waiting, '-', '-', '0', '1'].join(' '), { skipValidation: true });
+  if (flipped.inCheck()) return `illegal: ${waiting === 'w' ? 'White' : 'Black'} is in check with the other side to move`;
+  const count = pieceCountProblem(board);
+  if (count) return `illegal: ${count}`;
+  const castling = castlingProblem(board);
+  if (castling) return `illegal: ${castling}`;
+  if (board.isCheckmate()) return 'the game is over: mate';
+  if (board.isStalemate()) return 'the game is over: stalemate';
+  if (board.isInsufficientMaterial()) return 'the game is over: insufficient material';
+  if (board.isDrawByFiftyMoves()) return 'the game is over: the fifty-move rule';
+  return null;
 }
 
 function readEpd(text, file) {
@@ -82,8 +145,8 @@ function readPgnOpenings(text, file, plies) {
 }
 
 // Reads the openings of {file, format ('epd' or 'pgn', by default from the
-// file's extension), plies}; throws OpeningError.
-function readOpenings({ file, format, plies }) {
+// file's extension), plies, skipBad}; throws OpeningError.
+function readOpenings({ file, format, plies, skipBad = false }) {
   const kind = format || (/\.epd$/i.test(file) ? 'epd' : /\.pgn$/i.test(file) ? 'pgn' : null);
   if (!kind) throw new OpeningError(`${file}: give format=epd or format=pgn`);
   let text;
@@ -92,9 +155,17 @@ function readOpenings({ file, format, plies }) {
   } catch (e) {
     throw new OpeningError(`cannot read the openings file ${file}: ${e.code || e.message}`);
   }
-  const list = kind === 'epd' ? readEpd(text, file) : readPgnOpenings(text, file, plies);
-  if (!list.length) throw new OpeningError(`${file}: no openings in the file`);
+  const all = kind === 'epd' ? readEpd(text, file) : readPgnOpenings(text, file, plies);
+  const list = [];
+  list.bad = [];
+  for (const o of all) {
+    const problem = positionProblem(o.fen);
+    if (problem && !skipBad) throw new OpeningError(`${file}:${o.line}: ${problem} (--skip-bad-openings leaves such openings out)`);
+    if (problem) list.bad.push({ line: o.line, reason: problem });
+    else list.push(o);
+  }
+  if (!list.length) throw new OpeningError(`${file}: no ${all.length ? 'playable ' : ''}openings in the file`);
   return list;
 }
 
-module.exports = { readOpenings, OpeningError, START_FEN };
+module.exports = { readOpenings, positionProblem, OpeningError, START_FEN };

@@ -87,6 +87,10 @@ function buildSummary(base, games, latencies) {
   return {
     ...base, games: sorted, pairings: t.pairings, engines, sprt,
     timeLosses: sorted.filter((g) => g.termination === 'time forfeit').length,
+    // Hangs (no move within the clock and the margin) beside the time losses.
+    hangs: sorted.filter((g) => g.failure && g.failure.kind === 'hang').length,
+    // Engine processes that outlived their games, even SIGKILL.
+    leftRunning: sorted.flatMap((g) => (g.leftRunning || []).map((x) => ({ game: g.id, ...x }))),
     failures: sorted.filter((g) => g.failure).length,
     latencyMs: percentiles(latencies),
   };
@@ -105,8 +109,13 @@ function fromJson(text) {
 // killed runner leaves the old or the new text, never half of one.
 function writeWhole(file, text) {
   const tmp = `${file}.${process.pid}.tmp`;
-  fs.writeFileSync(tmp, text);
-  fs.renameSync(tmp, file);
+  try {
+    fs.writeFileSync(tmp, text);
+    fs.renameSync(tmp, file);
+  } catch (e) {
+    fs.rmSync(tmp, { force: true });
+    throw e;
+  }
 }
 
 function readSummary(dir) {

@@ -92,10 +92,25 @@ class Player {
   async stop() {
     await this.engine.stop(this.events);
   }
+
+  // The allowance of a move with the time margin, in ms: the clock left
+  // (or st=), or without a clock the longest an unlimited search may take.
+  static allowance(left, spec) {
+    return (Number.isFinite(left) ? left : UNLIMITED_MS) + (spec.timeMarginMs || 0);
+  }
 }
 
+// The longest wait for a move of a search without a clock (tc=inf with
+// depth= or nodes=) before it is a hang.
+const UNLIMITED_MS = 600000;
+// A clock value sent for a side without a clock: a day.
+const NO_CLOCK_MS = 86400000;
+const clockValue = (ms) => (Number.isFinite(ms) ? Math.round(ms) : NO_CLOCK_MS);
+
 class XboardPlayer extends Player {
-  async setup(opening, tc) {
+  // "xboard", "protover 2" and the feature lines; returns the names of
+  // the options the engine declares.
+  async handshake() {
     const e = this.engine;
     e.send('xboard');
     e.send('protover 2');
@@ -104,10 +119,18 @@ class XboardPlayer extends Player {
     const gone = await waitFeatures([e], this.events, this.options.featureTimeoutMs, enough);
     if (gone) throw new GameFailure(gone.engine.player, 'exited at start-up', `code ${gone.code}, signal ${gone.signal}`);
     if (e.cutLines) throw lineTooLong(this);
+    return e.declared;
+  }
+
+  async setup(opening, tc) {
+    const e = this.engine;
+    await this.handshake();
     if (e.features.memory === '1') e.send('memory 64');
     e.send('new');
     e.send('random');
-    e.send(levelCommand(tc));
+    // st= is xboard's "st", a clock "level"; depth= is "sd".
+    e.send(tc.moveMs ? `st ${tc.moveMs / 1000}` : levelCommand(tc));
+    if (this.spec.depth) e.send(`sd ${this.spec.depth}`);
     e.send('post');
     e.send(this.options.ponder ? 'hard' : 'easy');
     e.send('force');
@@ -135,8 +158,8 @@ class XboardPlayer extends Player {
     const white = board.turn() === 'w';
     if (this.started && this.options.sigint) e.interrupt();
     if (!this.started && !lastMove && white && colours) e.send('black');
-    e.send(`time ${Math.round(own / 10)}`);
-    e.send(`otim ${Math.round(other / 10)}`);
+    e.send(`time ${Math.round(clockValue(own) / 10)}`);
+    e.send(`otim ${Math.round(clockValue(other) / 10)}`);
     if (lastMove) e.send(e.moveCommand(lastMove));
     if (!this.started) {
       if (colours) e.send(white ? 'white' : 'black');
@@ -149,7 +172,7 @@ class XboardPlayer extends Player {
   async think(ctx) {
     const { board, own } = ctx;
     this.sendTurn(ctx);
-    const { sentAt, next } = this.moveWait(own, 'move', ctx);
+    const { sentAt, next } = this.moveWait(Player.allowance(own, this.spec), 'move', ctx);
     let info = null;
     for (;;) {
       const ev = await next();
@@ -218,18 +241,24 @@ function uciInfo(text) {
 }
 
 class UciPlayer extends Player {
-  async setup(opening) {
-    const e = this.engine;
-    e.send('uci');
-    const declared = new Set();
+  // "uci" and the lines up to "uciok"; returns the names of the options
+  // the engine declares.
+  async handshake() {
+    this.engine.send('uci');
+    const declared = [];
     const start = Date.now() + 10000;
     const timeout = () => new GameFailure(this, 'hang', 'no uciok within 10 s');
     for (;;) {
       const ev = await this.nextLine(start, timeout, () => {});
       const opt = /^option name (.+?) type /.exec(ev.text);
-      if (opt) declared.add(opt[1].toLowerCase());
-      if (ev.text.trim() === 'uciok') break;
+      if (opt) declared.push(opt[1]);
+      if (ev.text.trim() === 'uciok') return declared;
     }
+  }
+
+  async setup(opening) {
+    const e = this.engine;
+    const declared = new Set((await this.handshake()).map((n) => n.toLowerCase()));
     for (const [k, v] of Object.entries(this.spec.options)) {
       if (!declared.has(k.toLowerCase())) throw new GameFailure(this, 'has no option', k);
       e.send(`setoption name ${k} value ${v}`);
@@ -258,10 +287,8 @@ class UciPlayer extends Player {
     const [winc, binc] = white ? [tc.incMs, otherTc.incMs] : [otherTc.incMs, tc.incMs];
     const all = [...this.moves, ...moves];
     e.send(`position ${this.position}${all.length ? ` moves ${all.join(' ')}` : ''}`);
-    let go = `go wtime ${Math.round(wtime)} btime ${Math.round(btime)} winc ${winc} binc ${binc}`;
-    if (tc.moves) go += ` movestogo ${tc.moves - (ctx.ownMoves % tc.moves)}`;
-    e.send(go);
-    const { sentAt, next } = this.moveWait(own, 'bestmove', ctx);
+    e.send(this.goCommand({ wtime, btime, winc, binc }, tc, ctx.ownMoves));
+    const { sentAt, next } = this.moveWait(Player.allowance(own, this.spec), 'bestmove', ctx);
     let info = null;
     for (;;) {
       const ev = await next();
@@ -273,6 +300,19 @@ class UciPlayer extends Player {
       if (!move) throw new GameFailure(this, 'malformed move line', text);
       return { move, text: best[1], info, at: ev.at, sentAt };
     }
+  }
+
+  // "go" with the clocks, "movetime" for st=, and depth= and nodes=.
+  goCommand(c, tc, ownMoves) {
+    let go = 'go';
+    if (tc.moveMs) go += ` movetime ${Math.round(tc.moveMs)}`;
+    else if (!tc.infinite) {
+      go += ` wtime ${clockValue(c.wtime)} btime ${clockValue(c.btime)} winc ${c.winc} binc ${c.binc}`;
+      if (tc.moves) go += ` movestogo ${tc.moves - (ownMoves % tc.moves)}`;
+    }
+    if (this.spec.depth) go += ` depth ${this.spec.depth}`;
+    if (this.spec.nodes) go += ` nodes ${this.spec.nodes}`;
+    return go;
   }
 
   // A UCI engine that speaks out of turn says nothing the game needs.

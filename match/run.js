@@ -8,13 +8,16 @@
 const fs = require('fs');
 const path = require('path');
 const { parseCommandLine, UsageError, USAGE } = require('./cli');
-const { schedule, shard, pairings } = require('./schedule');
-const { playGame } = require('./game');
+const { runSchedule, shard, pairings } = require('./schedule');
+const { playGame, readOptions } = require('./game');
 const { checkFen } = require('./position');
 const { Progress } = require('./progress');
 const out = require('./outputs');
 const { TrafficLog } = require('./traffic-log');
 const { endAllEngines } = require('./engine');
+const { merge } = require('./merge');
+const { OutputError, WriteGuard, lockOutput } = require('./out-dir');
+const { minimalPgn, epdLine } = require('./copies');
 
 // Exit codes of a run stopped by SIGINT or SIGTERM.
 const STOPPED_BY = new Map([['interrupted', 130], ['terminated', 143]]);
@@ -22,9 +25,14 @@ const STOPPED_BY = new Map([['interrupted', 130], ['terminated', 143]]);
 // The settings as summary.json keeps them (the openings by their file).
 function savedSettings(s) {
   return {
-    engines: s.engines.map(({ name, cmd, proto, dir, tc, options, builtin }) => ({ name, cmd, proto, dir, tc, options, builtin: Boolean(builtin) })),
+    engines: s.engines.map(({ name, cmd, proto, dir, tc, depth, nodes, timeMarginMs, options, builtin }) =>
+      ({ name, cmd, proto, dir, tc, depth, nodes, timeMarginMs, options, builtin: Boolean(builtin) })),
     tournament: s.tournament, games: s.games, rounds: s.rounds, seed: s.seed, maxPlies: s.maxPlies,
-    openings: s.openings && { file: s.openings.file, order: s.openings.order, plies: s.openings.plies, start: s.openings.start, count: s.openings.list.length },
+    repeat: s.repeat, swap: s.swap, paired: s.paired,
+    openings: s.openings && {
+      file: s.openings.file, order: s.openings.order, plies: s.openings.plies, start: s.openings.start, count: s.openings.list.length,
+      leftOut: s.openings.bad.length,
+    },
     resign: s.resign, draw: s.draw, sprt: s.sprt, shard: s.shard, ponder: s.ponder,
   };
 }
@@ -40,11 +48,7 @@ function openingProblem(spec, opening) {
 // games whose opening an engine cannot take (listed with the reason).
 function plan(settings) {
   const openings = settings.openings ? settings.openings.list : [];
-  const all = schedule({
-    engines: settings.engines.length, format: settings.tournament, games: settings.games, rounds: settings.rounds,
-    openings: openings.length, order: settings.openings && settings.openings.order,
-    start: settings.openings && settings.openings.start, seed: settings.seed,
-  });
+  const all = runSchedule(settings);
   const mine = settings.shard ? shard(all, settings.shard.index, settings.shard.count) : all;
   const jobs = [];
   const skipped = [];
@@ -71,6 +75,7 @@ function entry(job, record) {
     result: record.result, reason: record.reason, termination: record.termination, plies: record.plies,
     failure: record.failure ? { engine: record.failure.engine, kind: record.failure.kind } : null,
     peakKiB: record.peakKiB,
+    ...(record.leftRunning.length ? { leftRunning: record.leftRunning } : {}),
   };
 }
 const settingsIndex = (job, colour) => job[`${colour}Index`];
@@ -101,38 +106,75 @@ async function playAll(jobs, concurrency, settings, traffic, abort, onGame) {
   await Promise.all(Array.from({ length: Math.min(concurrency, jobs.length) }, worker));
 }
 
+// Starts each engine that is given options once, before the first game,
+// and refuses an option it does not declare (a typo would otherwise
+// forfeit every game).
+async function checkOptions(engines) {
+  for (const spec of engines) {
+    const asked = Object.keys(spec.options);
+    if (!asked.length) continue;
+    let declared;
+    try {
+      declared = await readOptions(spec);
+    } catch (e) {
+      throw new UsageError(`${spec.name} did not tell its options: ${e.message}`);
+    }
+    const known = new Set(declared.map((n) => n.toLowerCase()));
+    const missing = asked.filter((k) => !known.has(k.toLowerCase()));
+    if (missing.length) {
+      throw new UsageError(`${spec.name} has no option ${missing.map((k) => `"${k}"`).join(', ')}` +
+        ` (it declares ${declared.length ? declared.map((n) => `"${n}"`).join(', ') : 'none'})`);
+    }
+  }
+}
+
 async function run(settings, argv) {
   const dir = settings.out;
   const { jobs: planned, skipped, total } = plan(settings);
   settings.engines.forEach((e, i) => { e.index = i; });
   for (const j of planned) { j.whiteIndex = j.white.index; j.blackIndex = j.black.index; }
+  await checkOptions(settings.engines);
+  if (dir) lockOutput(dir);
+  const bad = settings.openings ? settings.openings.bad : [];
+  for (const b of bad) console.log(`opening at line ${b.line} of ${settings.openings.file} is left out: ${b.reason}`);
   for (const s of skipped) console.log(`opening ${s.opening + 1} (line ${s.line}) is not played in game ${s.id}: ${s.engine} cannot take it: ${s.reason}`);
-  const base = { argv, settings: savedSettings(settings), pairList: pairings(settings.engines.length, settings.tournament), skipped, scheduled: total };
-  let games = [];
-  let latencies = [];
-  if (dir) {
-    fs.mkdirSync(dir, { recursive: true });
-    if (settings.resumed) {
-      const old = out.readSummary(dir);
-      games = old.games;
-      latencies = old.latencies || [];
-      // Keep only the PGN of games the summary holds: one written before
-      // the runner was killed and not yet in the summary is played again.
-      const texts = out.pgnById(path.join(dir, 'games.pgn'));
-      out.writeWhole(path.join(dir, 'games.pgn'), games.map((g) => texts.get(g.id)).filter(Boolean).join('\n'));
-    } else {
-      fs.writeFileSync(path.join(dir, 'games.pgn'), '');
-    }
-  }
-  const done = new Set(games.map((g) => g.id));
-  const jobs = planned.filter((j) => !done.has(j.id));
-  const stream = dir ? fs.createWriteStream(path.join(dir, 'traffic.log'), { flags: 'a' }) : null;
-  const traffic = new TrafficLog(stream, Math.round(settings.logLimitMiB * 1024 * 1024));
-  let summary = out.buildSummary(base, games, latencies);
-  const save = () => { if (dir) out.writeWhole(path.join(dir, 'summary.json'), out.toJson({ ...summary, latencies })); };
-  save();
+  const base = {
+    argv, settings: savedSettings(settings), pairList: pairings(settings.engines.length, settings.tournament), skipped,
+    badOpenings: bad, scheduled: total,
+  };
   const abort = { aborted: false, reason: null };
   const stop = (reason) => { if (!abort.aborted) { abort.aborted = true; abort.reason = reason; } };
+  // A write that fails (a full disk) stops the run: the games in progress
+  // end at once, the ones written stay for --resume.
+  const guard = new WriteGuard((message) => {
+    stop(message);
+    endAllEngines('SIGTERM');
+  });
+  const pgnFile = dir && path.join(dir, 'games.pgn');
+  let games = [];
+  let latencies = [];
+  if (dir && settings.resumed) {
+    const old = out.readSummary(dir);
+    games = old.games;
+    latencies = old.latencies || [];
+    // Keep only the PGN of games the summary holds: one written before
+    // the runner was killed and not yet in the summary is played again.
+    const texts = out.pgnById(pgnFile);
+    guard.run('games.pgn', () => out.writeWhole(pgnFile, games.map((g) => texts.get(g.id)).filter(Boolean).join('\n')));
+  } else if (dir) {
+    guard.run('games.pgn', () => fs.writeFileSync(pgnFile, ''));
+  }
+  const done = new Set(games.map((g) => g.id));
+  const jobs = guard.error ? [] : planned.filter((j) => !done.has(j.id));
+  const traffic = new TrafficLog(null, Math.round(settings.logLimitMiB * 1024 * 1024));
+  const stream = dir && !guard.error ? fs.createWriteStream(path.join(dir, 'traffic.log'), { flags: 'a' }) : null;
+  if (stream) {
+    traffic.stream = stream;
+    stream.on('error', (e) => { traffic.stream = null; guard.fail('traffic.log', e); });
+  }
+  let summary = out.buildSummary(base, games, latencies);
+  const save = () => { if (dir) guard.run('summary.json', () => out.writeWhole(path.join(dir, 'summary.json'), out.toJson({ ...summary, latencies }))); };
+  save();
   process.on('SIGINT', () => {
     if (abort.aborted) process.exit(130);
     stop('interrupted');
@@ -148,11 +190,15 @@ async function run(settings, argv) {
   const progress = settings.quiet ? null : new Progress(process.stdout, games.length + jobs.length);
   if (progress && games.length) progress.update(games.length, scoreText(summary));
   await playAll(jobs, settings.concurrency, settings, traffic, abort, async (job, record) => {
-    if (dir) fs.appendFileSync(path.join(dir, 'games.pgn'), `${games.length ? '\n' : ''}${out.gamePgn(job, record)}`);
+    if (dir) guard.run('games.pgn', () => fs.appendFileSync(pgnFile, `${games.length ? '\n' : ''}${out.gamePgn(job, record)}`));
+    if (guard.error) return;
+    if (settings.pgnout) guard.run(settings.pgnout.file, () => fs.appendFileSync(settings.pgnout.file, copyPgn(settings.pgnout, job, record)));
+    if (settings.epdout) guard.run(settings.epdout, () => fs.appendFileSync(settings.epdout, epdLine(job, record)));
     games.push(entry(job, record));
     latencies = latencies.concat(record.latencies);
     summary = out.buildSummary(base, games, latencies);
     save();
+    if (guard.error) return;
     if (!settings.quiet) {
       console.log(`game ${job.id}: ${job.white.name} - ${job.black.name} ${record.result} (${record.reason}), ${record.plies} plies${record.failure ? ': FAILED' : ''}`);
       if (record.failure && record.failure.stderr) console.log(`  stderr of ${record.failure.engine}: ${record.failure.stderr.trim().slice(0, 500)}`);
@@ -161,23 +207,48 @@ async function run(settings, argv) {
     if (summary.sprt && summary.sprt.decision) stop(`SPRT: ${summary.sprt.decision} accepted`);
   });
   if (progress) progress.finish();
-  if (stream) await new Promise((resolve) => stream.end(resolve));
+  if (stream) await endStream(stream);
   summary.stopped = abort.reason;
   save();
+  if (guard.error) {
+    const n = summary.games.length;
+    console.error(`match: ${guard.error}; the run stops with ${n} finished game${n === 1 ? '' : 's'} saved in ${dir}: ` +
+      `make room and continue with --resume ${dir}`);
+    return 3;
+  }
   finish(summary, dir, settings.quiet);
   // A run stopped by a signal ends as shells and schedulers read one: 128 + its number.
   if (STOPPED_BY.has(abort.reason)) return STOPPED_BY.get(abort.reason);
   return summary.failures ? 1 : 0;
 }
 
+// The PGN of a game for --pgnout: as games.pgn has it, or with "min" the
+// tags and moves alone.
+function copyPgn(pgnout, job, record) {
+  const text = out.gamePgn(job, record);
+  return `${pgnout.min ? minimalPgn(text) : text}\n`;
+}
+
+// Ends a write stream, also one that a write error has ended already.
+function endStream(stream) {
+  return new Promise((resolve) => {
+    if (stream.destroyed) return resolve();
+    stream.on('close', resolve);
+    stream.on('error', resolve);
+    stream.end();
+    return undefined;
+  });
+}
+
 // The closing lines: the statistics, the latency, where the files are.
 function finish(summary, dir, quiet) {
   if (!quiet) {
     console.log(`${summary.games.length} of ${summary.scheduled} games played${summary.stopped ? ` (${summary.stopped})` : ''}; ` +
-      `${summary.failures} failed, ${summary.timeLosses} lost on time; runner latency per move: median ${summary.latencyMs.median} ms, 99th percentile ${summary.latencyMs.p99} ms`);
+      `${summary.failures} failed, ${summary.timeLosses} lost on time, ${summary.hangs} hung; runner latency per move: median ${summary.latencyMs.median} ms, 99th percentile ${summary.latencyMs.p99} ms`);
     console.log(scoreText(summary));
     if (summary.engines.length > 2) for (const e of summary.engines) console.log(`${e.name}: ${e.points}/${e.games}, Elo ${e.elo === null ? '?' : e.elo.toFixed(1)}`);
     for (const e of summary.engines) console.log(`peak RSS of ${e.name}: ${e.peakKiB} KiB`);
+    for (const x of summary.leftRunning || []) console.log(`left running after game ${x.game}: process ${x.pid} of ${x.engine} (${x.command})`);
   }
   if (dir && summary.games.length) {
     const report = out.writeReport(dir);
@@ -185,41 +256,10 @@ function finish(summary, dir, quiet) {
   }
 }
 
-// Joins the outputs of shards into one directory.
-function merge(words) {
-  const i = words.indexOf('--out');
-  const dirs = words.filter((w, k) => k !== i && k !== i + 1);
-  if (i < 0 || !words[i + 1] || !dirs.length) throw new UsageError('usage: merge DIR... --out DIR');
-  const parts = dirs.map((d) => out.readSummary(d));
-  const key = (s) => JSON.stringify({ ...s.settings, shard: null });
-  const odd = parts.find((p) => key(p) !== key(parts[0]));
-  if (odd) throw new UsageError('the directories hold different runs (their settings differ)');
-  const games = [];
-  const texts = new Map();
-  dirs.forEach((d, k) => {
-    const pgn = out.pgnById(path.join(d, 'games.pgn'));
-    for (const g of parts[k].games) {
-      if (texts.has(g.id)) throw new UsageError(`game ${g.id} is in more than one directory`);
-      games.push(g);
-      texts.set(g.id, pgn.get(g.id));
-    }
-  });
-  const dest = words[i + 1];
-  fs.mkdirSync(dest, { recursive: true });
-  const base = { ...parts[0], settings: { ...parts[0].settings, shard: null }, skipped: parts.flatMap((p) => p.skipped), scheduled: parts.reduce((a, p) => a + p.scheduled, 0), merged: dirs.map((d) => path.resolve(d)) };
-  const latencies = parts.flatMap((p) => p.latencies || []);
-  const summary = out.buildSummary(base, games, latencies);
-  const sorted = summary.games.map((g) => texts.get(g.id)).filter(Boolean);
-  out.writeWhole(path.join(dest, 'games.pgn'), sorted.join('\n'));
-  out.writeWhole(path.join(dest, 'summary.json'), out.toJson({ ...summary, latencies }));
-  finish(summary, dest, false);
-  return 0;
-}
-
 async function main(argv) {
   // Debian installs its chess engines in /usr/games.
   if (!`:${process.env.PATH}:`.includes(':/usr/games:')) process.env.PATH = `${process.env.PATH}:/usr/games`;
-  if (argv[0] === 'merge') return merge(argv.slice(1));
+  if (argv[0] === 'merge') return merge(argv.slice(1), finish);
   let settings = parseCommandLine(argv);
   if (settings.help) { console.log(USAGE); return 0; }
   let words = argv;
@@ -240,6 +280,10 @@ async function main(argv) {
 
 process.stdout.on('error', () => process.exit(1));
 main(process.argv.slice(2)).then((code) => process.exit(code), (err) => {
+  if (err instanceof OutputError) {
+    console.error(`match: ${err.message}`);
+    process.exit(2);
+  }
   if (err instanceof UsageError || /^no summary\.json/.test(err.message)) {
     console.error(`match: ${err.message}\n(run with --help for the options)`);
     process.exit(2);

@@ -3,7 +3,8 @@
 // which opening and colours.  Every game belongs to a pair, the two games of
 // one opening with colours swapped.  Because the list depends only on the
 // settings and the seed, each shard of a run computes the same list and
-// plays the pairs that fall to it.
+// plays the pairs that fall to it.  (--repeat and --noswap change the
+// groups: see schedule.)
 'use strict';
 
 // A small seeded generator (xorshift32 with a mixed-in seed): returns a
@@ -53,23 +54,26 @@ function openingOrder(pairCount, openingCount, { order = 'sequential', start = 1
 
 // Every game of a run: {id (1-based), round, pairing, pair, white, black,
 // opening (index or null)}.  Each round, each pairing plays `games` games
-// in pairs (an odd count leaves the last pair one game); the first game of
-// a pair gives White to the pairing's first engine.
-function schedule({ engines, format = 'match', games = 2, rounds = 1, openings = 0, order, start, seed }) {
+// in groups of `repeat` games (default 2: pairs; the last group may be
+// smaller), one opening a group; the first game of a group gives White to
+// the pairing's first engine, and colours alternate unless `swap` is
+// false.  A group is a "pair" (its index names it) whatever its size.
+function schedule({ engines, format = 'match', games = 2, rounds = 1, openings = 0, order, start, seed, repeat = 2, swap = true }) {
   const pairs = [];
   const list = pairings(engines, format);
   for (let round = 1; round <= rounds; round++) {
     list.forEach(([a, b], pairing) => {
-      for (let g = 0; g < games; g += 2) pairs.push({ round, pairing, a, b, size: Math.min(2, games - g) });
+      for (let g = 0; g < games; g += repeat) pairs.push({ round, pairing, a, b, size: Math.min(repeat, games - g) });
     });
   }
   const chosen = openings ? openingOrder(pairs.length, openings, { order, start, seed }) : [];
   const out = [];
   pairs.forEach((p, pair) => {
     for (let k = 0; k < p.size; k++) {
+      const swapped = swap && k % 2 === 1;
       out.push({
         id: out.length + 1, round: p.round, pairing: p.pairing, pair,
-        white: k ? p.b : p.a, black: k ? p.a : p.b, opening: openings ? chosen[pair] : null,
+        white: swapped ? p.b : p.a, black: swapped ? p.a : p.b, opening: openings ? chosen[pair] : null,
       });
     }
   });
@@ -81,4 +85,15 @@ function shard(games, index, count) {
   return games.filter((g) => g.pair % count === index - 1);
 }
 
-module.exports = { seededRandom, pairings, openingOrder, schedule, shard };
+// The schedule of a run from its settings (as the runner holds them, or
+// as summary.json keeps them: openings with their count).
+function runSchedule(s) {
+  const o = s.openings;
+  return schedule({
+    engines: s.engines.length, format: s.tournament, games: s.games, rounds: s.rounds,
+    openings: o ? (o.list ? o.list.length : o.count) : 0, order: o && o.order, start: o && o.start, seed: s.seed,
+    repeat: s.repeat || 2, swap: s.swap !== false,
+  });
+}
+
+module.exports = { seededRandom, pairings, openingOrder, schedule, shard, runSchedule };

@@ -3,7 +3,9 @@
 # 77) when node or the workspace's npm packages are missing.
 build="$(cd "${1:-build}" && pwd)"
 src="$(cd "${2:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
-if ! command -v node >/dev/null || [ ! -f "$src/node_modules/.package-lock.json" ]; then
+# The browser tests' driver is in node_modules only when the whole
+# workspace is (tools/web.sh installs less).
+if ! command -v node >/dev/null || ! grep -qs '"node_modules/@korvelan/chromium"' "$src/node_modules/.package-lock.json"; then
   echo "SKIPPED: node or the workspace's npm packages are missing (source tools/deps.sh; install_node_deps)"
   exit 77
 fi

@@ -21,10 +21,9 @@ struct Epd {
   std::vector<std::pair<int, unsigned long long>> counts;  // depth, leaves
 };
 
-// The usable lines of the published file: FEN ;D1 n ;D2 n ...
+// The usable lines of the published counts kept in tests/data: FEN ;D1 n ;D2 n ...
 inline std::vector<Epd> read_epd() {
-  std::ifstream in(SOURCE_DIR "/../shared/perft-queen-only.epd");
-  if (!in) in.open("/work/shared/perft-queen-only.epd");
+  std::ifstream in(SOURCE_DIR "/tests/data/perft-queen-only.epd");
   std::vector<Epd> out;
   std::string line;
   while (std::getline(in, line)) {
@@ -42,6 +41,8 @@ inline std::vector<Epd> read_epd() {
     }
     out.push_back(e);
   }
+  // A test that loops over no positions would pass without checking anything.
+  if (out.empty()) ADD_FAILURE() << "no positions read from tests/data/perft-queen-only.epd";
   return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,11 +22,22 @@ struct Result {
   std::string err;
 };
 
-// A temporary directory for one test's files.
-inline std::string temp_dir() {
-  char pattern[] = "/tmp/perft_test_XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  return dir ? dir : "/tmp";
+// A temporary directory for the files of this test program, removed when
+// the program ends.
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char pattern[] = "/tmp/perft_test_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    path = dir ? dir : "/tmp";
+  }
+  ~TempDir() {
+    if (path != "/tmp") std::filesystem::remove_all(path);
+  }
+};
+inline const std::string& temp_dir() {
+  static const TempDir dir;
+  return dir.path;
 }
 
 inline std::string slurp(const std::string& path) {
@@ -37,7 +49,7 @@ inline std::string slurp(const std::string& path) {
 
 // Runs "build/perft <args>" and collects stdout, stderr and the status.
 inline Result run(const std::string& args) {
-  static const std::string dir = temp_dir();
+  const std::string& dir = temp_dir();
   const std::string err_file = dir + "/stderr.txt";
   const std::string command = std::string(BUILD_DIR) + "/perft " + args + " 2>" + err_file;
   Result r;
@@ -54,7 +66,7 @@ inline Result run(const std::string& args) {
 
 // Writes the position file of a FEN and returns its path.
 inline std::string write_position(const std::string& fen) {
-  static const std::string dir = temp_dir();
+  const std::string& dir = temp_dir();
   static int serial = 0;
   const std::string path = dir + "/pos" + std::to_string(serial++) + ".txt";
   std::ofstream(path) << testpos::position_file(fen);

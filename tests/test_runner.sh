@@ -118,6 +118,28 @@ node -e "
   process.exit(t(s('$work/one')) === t(s('$work/merged')) ? 0 : 1);" || fail "the merged statistics differ"
 run merge "$work/s1" "$work/m" --out "$work/bad2" >/dev/null 2>&1
 [ $? -eq 2 ] || fail "merging different runs is not refused"
+# The merged traffic log holds every shard's.
+[ "$(grep -c '^0 #runner: the traffic of shard [1-4]/4 from ' "$work/merged/traffic.log")" -eq 4 ] || fail "the shards' traffic logs are not joined"
+[ "$(grep -c ' >[0-9]*w: new$' "$work/merged/traffic.log")" -eq 8 ] || fail "the joined traffic log lacks games"
+# Three shards of four: refused naming the missing one; --partial merges
+# them and says so; the output is never an input.
+err=$(run merge "$work/s1" "$work/s2" "$work/s4" --out "$work/part" 2>&1 >/dev/null)
+[ $? -eq 2 ] || fail "an incomplete set of shards is merged"
+echo "$err" | grep -q '^match: the shards are not a whole run: missing shard 3/4 (--partial merges them anyway)$' || fail "incomplete merge: $err"
+[ ! -e "$work/part" ] || fail "the refused merge made its output"
+out=$(run merge "$work/s1" "$work/s2" "$work/s4" --out "$work/part" --partial)
+echo "$out" | grep -q '^6 of 8 games played' || fail "the partial merge's totals: $out"
+node -e "
+  const s = JSON.parse(require('fs').readFileSync('$work/part/summary.json', 'utf8'));
+  const p = s.settings.shard;
+  process.exit(p.partial && p.missing.join() === '3' && p.merged.join() === '1,2,4' && s.scheduled === 8 ? 0 : 1);" \
+  || fail "the partial merge's summary does not say it is partial"
+for dest in "$work/s2" "$work/one"; do
+  cp "$work/s2/summary.json" "$work/s2.before"
+  run merge "$work/s1" "$work/s2" "$work/s3" "$work/s4" --out "$dest" >/dev/null 2>&1
+  [ $? -eq 2 ] || fail "a merge into $dest is not refused"
+  cmp -s "$work/s2/summary.json" "$work/s2.before" || fail "a merge wrote into its input"
+done
 
 # SIGINT after the second game, then --resume: the whole run, no game twice.
 resumable="--each tc=20+0.2 --games 4 --max-plies 200 --seed 5 --concurrency 1 --quiet"

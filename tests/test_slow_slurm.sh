@@ -26,11 +26,18 @@ for c in munged mungekey slurmctld slurmd sbatch squeue scontrol; do
     exit 77
   fi
 done
+# slurmd tracks its jobs' processes in cgroups; many containers show none.
+if ! mountpoint -q /sys/fs/cgroup; then
+  echo "SKIPPED: no cgroup file system mounted on /sys/fs/cgroup (slurmd needs it)"
+  exit 77
+fi
 for e in korvelan braskovel; do
   [ -x "$build/$e" ] || { echo "FAILED: no $build/$e"; exit 1; }
 done
 
-tmp=$(mktemp -d)
+# In /tmp, not TMPDIR: munged wants every folder above its socket open to
+# all, which the build directory's need not be.
+tmp=$(mktemp -d /tmp/slurm-test.XXXXXX)
 # munged wants every folder above its socket open to all.
 chmod 755 "$tmp"
 cluster="$tmp/cluster"

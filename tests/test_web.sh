@@ -5,4 +5,4 @@
 #   bash tests/test_web.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 source "$(dirname "$0")/node_env.sh" "$@"
-cd "$src/web" && exec node --test --test-timeout=60000 test/bridge.test.js test/hostile.test.js test/reconnect.test.js test/watch.test.js
+cd "$src/web" && exec node --test test/bridge.test.js test/hostile.test.js test/reconnect.test.js test/watch.test.js

@@ -10,4 +10,4 @@ for engine in korvelan braskovel; do
   [ -x "$build/$engine" ] || { echo "FAIL: $build/$engine is not built"; exit 1; }
 done
 export BUILD_DIR="$build" SHOTS_DIR="$build/web-screenshots"
-cd "$src/web" && exec node --test --test-timeout=120000 test/page.js
+cd "$src/web" && exec node --test test/page.js

@@ -24,6 +24,8 @@ expect 2 'tools/web.sh: unknown option --colour \(tools/web.sh --help lists the 
 expect 2 'tools/web.sh: missing value after --port \(.*\)' --port
 expect 2 'tools/web.sh: bad --port 70000: a number from 0 to 65535' --port 70000
 expect 2 'tools/web.sh: bad --max-games 0: a number from 1' --max-games 0
+expect 2 'tools/web.sh: bad --games-per-client two: a number from 1' --games-per-client two
+expect 2 'tools/web.sh: missing value after --games-dir \(.*\)' --games-dir
 
 # A port in use: a listener started by node, which prints its port.
 ports="$(mktemp)"

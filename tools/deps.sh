@@ -22,10 +22,30 @@ DEPS+=(stockfish)
 # The Slurm test runs a single-node cluster of Debian's Slurm on this
 # machine, its daemons authenticated by munge.
 DEPS+=(slurm-wlm munge)
+# tools/fresh-machine.sh makes a fresh Debian 12 root with debootstrap.
+DEPS+=(debootstrap)
 
 DEPS_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# The package managers' whole output goes here, not to the terminal; a step
+# that fails names it.
+DEPS_LOG="${BUILD_DIR:-$DEPS_ROOT/build}/install.log"
 
-# Installs the Debian packages named that are missing.
+# Runs one install step (a command) with its output in DEPS_LOG; on failure
+# says which step failed and where its output is.
+logged() { # WHAT COMMAND...
+  local what=$1 rc=0
+  shift
+  mkdir -p "$(dirname "$DEPS_LOG")"
+  echo "== $what: $*" >>"$DEPS_LOG"
+  "$@" >>"$DEPS_LOG" 2>&1 </dev/null || rc=$?
+  if [ $rc -ne 0 ]; then
+    echo "$what failed (status $rc); its output is in $DEPS_LOG" >&2
+    return $rc
+  fi
+}
+
+# Installs the Debian packages named that are missing, without the packages
+# they merely recommend.
 install_packages() {
   local missing=()
   for p in "$@"; do
@@ -33,11 +53,13 @@ install_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
-    echo "missing packages: ${missing[*]} (install them, e.g. sudo apt-get install ${missing[*]})" >&2
+    echo "missing packages: ${missing[*]} (install them, e.g. sudo apt-get install --no-install-recommends ${missing[*]})" >&2
     return 1
   fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  echo "  installing ${missing[*]} (apt-get's output: $DEPS_LOG)"
+  logged "apt-get update" apt-get update &&
+    logged "apt-get install" env DEBIAN_FRONTEND=noninteractive \
+      apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
 # Everything: the build, the tests and the matches.
@@ -47,17 +69,36 @@ install_deps() {
 
 # What playing in the browser needs.
 install_play_deps() {
-  install_packages "${PLAY_DEPS[@]}" && install_node_deps
+  install_packages "${PLAY_DEPS[@]}" && install_node_deps play
+}
+
+# Fails with one plain line unless node is at least the version that the
+# workspace's package.json names in its "engines" field.
+check_node() {
+  local have want
+  have=$(node -p 'process.versions.node') || return 1
+  want=$(node -p "require('$DEPS_ROOT/package.json').engines.node.replace(/^>=\\s*/, '')") || return 1
+  if [ "${have%%.*}" -lt "${want%%.*}" ]; then
+    echo "Node.js $have is too old: this workspace needs Node.js $want or newer ($(command -v node))" >&2
+    return 1
+  fi
 }
 
 # The npm packages of the JavaScript workspace (match/, report/, web/, book/
 # and the browser tests' chromium/), pinned by the one package-lock.json at
-# the top, installed by one npm ci into node_modules there when it is
-# missing or older than the lock file.
+# the top, installed by npm ci into node_modules there when they are
+# missing or older than the lock file.  "play" installs only what the web
+# server and its page use (the web room and the rooms it needs, without the
+# browser tests' driver); everything else installs the whole workspace.
 install_node_deps() {
-  local installed="$DEPS_ROOT/node_modules/.package-lock.json"
-  [ -f "$installed" ] && [ ! "$DEPS_ROOT/package-lock.json" -nt "$installed" ] && return 0
-  (cd "$DEPS_ROOT" && npm ci --no-audit --no-fund --loglevel=error)
+  local what=${1:-all} hidden="$DEPS_ROOT/node_modules/.package-lock.json" args=()
+  check_node || return 1
+  if [ -f "$hidden" ] && [ ! "$DEPS_ROOT/package-lock.json" -nt "$hidden" ]; then
+    [ "$what" = play ] && return 0
+    grep -q '"node_modules/@korvelan/chromium"' "$hidden" && return 0
+  fi
+  [ "$what" = play ] && args=(--omit=dev --workspace=web)
+  (cd "$DEPS_ROOT" && logged "npm ci" npm ci --no-audit --no-fund "${args[@]}")
 }
 
 # Debian installs its chess engines and xboard in /usr/games.

@@ -43,11 +43,21 @@ build() { # DIR CMAKE_OPTIONS...
 tests() { # DIR CTEST_OPTIONS...
   (cd "$1" && shift && ctest --output-on-failure -j "$jobs" "$@")
 }
+# A command whose status 77 means skipped (it has said why), not failed.
+skippable() {
+  local rc=0
+  "$@" || rc=$?
+  [ $rc -eq 77 ] && phase_name+=" (skipped)" && return 0
+  return $rc
+}
 
 phase packages install_deps
-phase build build build -DCMAKE_BUILD_TYPE=Release -DPGO=OFF
+# The README's first command on a fresh Debian 12 root, and the JavaScript
+# tests there under Debian's Node.js 18.
+phase fresh-machine skippable bash tools/fresh-machine.sh --js-tests
+phase build build build -DCMAKE_BUILD_TYPE=Release -DPGO=OFF -DBUILD_TESTING=ON
 phase tests tests build
-phase sanitizer-build build build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
+phase sanitizer-build build build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON -DBUILD_TESTING=ON
 phase sanitizer-tests tests build-san -LE "^(slow|no-build)$"
 phase pgo-build env BUILD_DIR="$PWD/build-pgo" bash tools/build-engines.sh bench
 phase pgo-bench bash tests/test_bench_signature.sh build-pgo

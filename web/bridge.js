@@ -137,8 +137,11 @@ function readThinking(kind, text, board) {
   }
   const t = THINKING_LINE.exec(text);
   if (!t) return null;
+  // A depth of 0 is no search: a book move, as phalanx prints one, with a
+  // score of 0 that means nothing.
+  const depth = Number(t[1]);
   return {
-    depth: Number(t[1]), score: Number(t[2]), centis: Number(t[3]), nodes: Number(t[4]),
+    depth, score: depth > 0 ? Number(t[2]) : null, centis: Number(t[3]), nodes: Number(t[4]),
     pv: pvToSan(kind, kind === 'braskovel' ? t[5].replace(/^\d+\s?/, '') : t[5], board),
   };
 }

@@ -74,7 +74,12 @@ function timeControlText(tc) {
   return tc.moves ? `${tc.moves}/${tc.baseMs / 60000}` : `${tc.baseMs / 60000}+${tc.incMs / 1000}`;
 }
 
+// A person's turn longer than this ends the game: a page left open and
+// never played holds no engine for hours.
+const ABANDON_MS = 10 * 60000;
+
 const OTHER = { w: 'b', b: 'w' };
+const RESULT_WORDS = { '1-0': '1-0', '0-1': '0-1', '1/2-1/2': 'draw', '*': 'unfinished' };
 const COLOUR_NAME = { w: 'White', b: 'Black' };
 
 class Game {
@@ -83,7 +88,10 @@ class Game {
   // game between them; tc: a parsed time control; board: the start position
   // (chess.js); notify(message) reaches the pages; id names the game in its
   // states.
-  constructor({ spec = null, human = null, specs = null, tc, board, notify, featureTimeoutMs = 10000, id }) {
+  // abandonMs: how long the person may leave a move unplayed, whatever the
+  // clock, before the game ends unfinished as abandoned.
+  constructor({ spec = null, human = null, specs = null, tc, board, notify, featureTimeoutMs = 10000, id,
+    abandonMs = ABANDON_MS }) {
     this.id = id;
     this.spec = spec; // the person's opponent
     this.human = specs ? null : human;
@@ -95,29 +103,42 @@ class Game {
     this.board = new Chess(this.startFen);
     this.notify = notify;
     this.featureTimeoutMs = featureTimeoutMs;
+    this.abandonMs = abandonMs;
+    this.startedAt = new Date();
     this.events = new Events();
     this.clock = { w: tc.baseMs, b: tc.baseMs };
     this.movesMade = { w: 0, b: 0 };
     this.turnStart = null;
+    // The clocks run from the game's first move when a person makes it, as
+    // the big sites do; an engine's first move is on its clock.
+    this.clockOn = false;
     this.evals = []; // one point per engine move: evalPoint()
     this.thinking = null;
     this.shownThinking = null; // the engine's last thinking message, as the page shows it
+    this.thoughts = { w: null, b: null }; // each engine's last, for a page that joins
     this.ending = null;
     this.started = false;
+    this.replyTo = null; // the page of the message being handled
   }
 
   // Messages from the page: {type: 'move', move}, {type: 'resign'},
   // {type: 'takeback'}, {type: 'close', reason} (the game ends unfinished,
-  // by default because the page went away).
-  push(message) {
+  // by default because the page went away).  reply(message) reaches the
+  // page that sent it, which alone is told of its refusals.
+  push(message, reply = null) {
     if (message.type === 'close') this.closed = message.reason || 'the page went away';
-    this.events.push({ type: 'user', message });
+    this.events.push({ type: 'user', message, reply });
   }
 
   // The clock of a colour now, with the running turn taken off.
   remaining(colour) {
-    const running = this.turnStart !== null && this.board.turn() === colour && !this.ending;
+    const running = this.ticking() === colour;
     return this.clock[colour] - (running ? Date.now() - this.turnStart : 0);
+  }
+
+  // The colour whose clock runs, or null.
+  ticking() {
+    return this.clockOn && this.turnStart !== null && !this.ending ? this.board.turn() : null;
   }
 
   takebackAllowed() {
@@ -141,6 +162,8 @@ class Game {
       running: this.started && !this.ending ? this.board.turn() : null,
       evals: this.evals,
       thinking: this.shownThinking,
+      thoughts: this.thoughts,
+      ticking: this.ticking(),
       takeback: this.takebackAllowed(),
       takebackReason: this.spec ? this.spec.takebackReason : '',
       result: this.ending ? this.ending.result : null,
@@ -153,9 +176,13 @@ class Game {
     return colour === this.human ? 'you' : this.specs[colour].name;
   }
 
-  // Names the game's PGN file: its engines.
-  label() {
-    return Object.values(this.specs).map((s) => s.id).join('-');
+  // The game's PGN file name: its date, players, result and id, such as
+  // 2027-01-04-you-braskovel-1-0-AbCdEfGhIjKl.pgn.
+  fileName() {
+    const word = (name) => name.toLowerCase().replace(/[^a-z0-9]+/g, '') || 'engine';
+    const result = this.ending ? RESULT_WORDS[this.ending.result] : 'unfinished';
+    return [this.startedAt.toISOString().slice(0, 10), word(this.playerName('w')), word(this.playerName('b')), result, this.id]
+      .join('-') + '.pgn';
   }
 
   // Plays the game to its end; resolves when the engines have stopped.
@@ -164,7 +191,10 @@ class Game {
       await this.startEngines();
       if (!this.ending) await this.loop();
     } catch (err) {
-      this.finish('*', `server error: ${err.message}`);
+      // The page is told what failed, not the server's paths; the server
+      // logs the error itself.
+      this.error = err;
+      this.finish('*', this.started ? 'server error' : 'server error: the engine could not be started');
     }
     await this.stopEngines();
     this.notify(this.state());
@@ -186,6 +216,7 @@ class Game {
     for (const e of all) for (const c of bridge.setupCommands(this.tc)) e.send(c);
     this.started = true;
     this.turnStart = Date.now();
+    this.clockOn = this.board.turn() !== this.human;
     const opener = this.engines[this.board.turn()];
     if (opener) {
       for (const c of bridge.openingCommands(this.clock[opener.colour], this.clock[OTHER[opener.colour]])) opener.send(c);
@@ -196,12 +227,20 @@ class Game {
   async loop() {
     while (!this.ending) {
       const mover = this.board.turn();
+      const idle = mover === this.human ? this.abandonMs - (Date.now() - this.turnStart) : Infinity;
       // A flag that fell while events waited falls before they count.
-      const ev = this.remaining(mover) > 0 ? await this.events.next(this.remaining(mover)) : null;
-      if (!ev) {
+      // Before a person's first move no clock runs: only the idle bound.
+      const wait = Math.min(this.clockOn ? this.remaining(mover) : Infinity, idle);
+      const ev = wait > 0 ? await this.events.next(wait) : null;
+      if (!ev && this.clockOn && this.remaining(mover) <= 0) {
         this.flagFell(mover);
+      } else if (!ev) {
+        const ms = this.abandonMs;
+        this.finish('*', `abandoned: no move by you in ${ms >= 60000 ? `${Math.round(ms / 60000)} minutes` : `${ms / 1000} s`}`);
       } else if (ev.type === 'user') {
+        this.replyTo = ev.reply;
         this.onUser(ev.message);
+        this.replyTo = null;
       } else if (ev.type === 'exit') {
         this.fault(ev.engine.colour, `crashed (${exitText(ev)})`);
       } else {
@@ -217,7 +256,7 @@ class Game {
   }
 
   refuse(text) {
-    this.notify({ type: 'error', message: text });
+    (this.replyTo || this.notify)({ type: 'error', message: text });
   }
 
   onUser(message) {
@@ -293,13 +332,15 @@ class Game {
     this.thinking = th;
     const white = this.whiteScore(th, colour);
     this.shownThinking = { type: 'thinking', colour, ...th, scoreText: white && formatScore(white), elapsedMs: Date.now() - this.turnStart };
+    this.thoughts = { ...this.thoughts, [colour]: this.shownThinking };
     this.notify(this.shownThinking);
   }
 
   // Clock and endings after a move by colour; thinking holds the engine's
   // last thinking line for an engine move.
   afterMove(colour, thinking) {
-    const used = Date.now() - this.turnStart;
+    const used = this.clockOn ? Date.now() - this.turnStart : 0;
+    this.clockOn = true;
     this.clock[colour] -= used;
     this.movesMade[colour] += 1;
     this.clock[colour] += this.tc.incMs;
@@ -348,6 +389,7 @@ class Game {
     this.movesMade.b -= 1;
     this.evals.pop();
     this.shownThinking = null;
+    this.thoughts = { w: null, b: null };
     this.notify(this.state());
   }
 
@@ -377,7 +419,7 @@ class Game {
     const b = this.board;
     b.setHeader('Event', 'Game in the browser');
     b.setHeader('Site', os.hostname());
-    b.setHeader('Date', new Date().toISOString().slice(0, 10).replace(/-/g, '.'));
+    b.setHeader('Date', this.startedAt.toISOString().slice(0, 10).replace(/-/g, '.'));
     b.setHeader('White', names.w);
     b.setHeader('Black', names.b);
     b.setHeader('TimeControl', this.tc.moves ? `${this.tc.moves}/${this.tc.baseMs / 1000}`

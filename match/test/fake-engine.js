@@ -24,6 +24,12 @@
 //   --chat=N         print N thinking lines before each move
 //   --child=FILE     start a process that outlives this one unless its
 //                    process group is ended, and write its pid to FILE
+//   --setsid-child=FILE  the same, but the process leads a session and a
+//                    process group of its own (only its family mark
+//                    finds it)
+//   --uci            speak UCI: uci (declaring the options of
+//                    --options=A,B), isready, position, go (bestmove a
+//                    random legal move), quit
 //   --lag=MS         take MS over each line it reads before logging and
 //                    handling it, one line after the other, as an engine on
 //                    a loaded machine may (default FAKE_ENGINE_LAG_MS, else
@@ -129,14 +135,47 @@ if (opts.child) {
   fs.writeFileSync(opts.child, String(child.pid));
   child.unref();
 }
+if (opts['setsid-child']) {
+  const child = spawn('setsid', ['sleep', '601'], { stdio: 'ignore' });
+  fs.writeFileSync(opts['setsid-child'], String(child.pid));
+  child.unref();
+}
 
-for (const f of (opts.features || 'usermove=1;reuse=0').split(';')) {
-  if (f) out('feature ' + f);
+// UCI: the options of --options, and a random legal move for every go.
+function takeUci(words) {
+  switch (words[0]) {
+    case 'uci':
+      out('id name fake');
+      for (const o of (opts.options || '').split(',').filter(Boolean)) out(`option name ${o} type spin default 1 min 1 max 100`);
+      out('uciok');
+      break;
+    case 'isready': out('readyok'); break;
+    case 'position': {
+      const at = words.indexOf('moves');
+      board.load(words[1] === 'startpos' ? DEFAULT_POSITION : words.slice(2, at < 0 ? undefined : at).join(' '));
+      if (at >= 0) for (const m of words.slice(at + 1)) board.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
+      break;
+    }
+    case 'go': {
+      const legal = board.moves({ verbose: true });
+      const m = legal[Math.floor(random() * legal.length)];
+      out(m ? `bestmove ${moveText(m)}` : 'bestmove (none)');
+      break;
+    }
+    case 'quit': process.exit(0);
+  }
+}
+
+if (!opts.uci) {
+  for (const f of (opts.features || 'usermove=1;reuse=0').split(';')) {
+    if (f) out('feature ' + f);
+  }
 }
 
 function take(line) {
   if (logFile) fs.appendFileSync(logFile, line + '\n');
   const words = line.trim().split(/\s+/);
+  if (opts.uci) return takeUci(words);
   switch (words[0]) {
     case 'new': board.load(startFen); engineColour = 'b'; break;
     case 'setboard': board.load(words.slice(1).join(' ')); break;

@@ -68,3 +68,31 @@ test('malformed files name the file and line', () => {
     assert.throws(() => readOpenings({ file: f }), (e) => e instanceof OpeningError && re.test(e.message), name);
   }
 });
+
+// Positions no game can be played from, each refused with its line, or
+// with skipBad listed and left out; the same rule for EPD and PGN.
+test('openings that are illegal or already over', () => {
+  const cases = [
+    ['7k/6Q1/6K1/8/8/8/8/8 b - - 0 1', /the game is over: mate/],
+    ['7k/8/6QK/8/8/8/8/8 b - - 0 1', /the game is over: stalemate/],
+    ['4k3/8/8/8/8/8/8/4KB2 w - - 0 1', /the game is over: insufficient material/],
+    ['4k3/p7/8/8/8/8/P7/4K3 w - - 100 80', /the game is over: the fifty-move rule/],
+    ['4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1', /illegal: Black is in check with the other side to move/],
+    ['8/8/8/3kK3/8/8/8/8 w - - 0 1', /illegal: the kings stand side by side on e5 and d5/],
+    ['k7/8/8/8/8/8/PPPPPPPP/QQQ1K3 w - - 0 1', /illegal: White has more pieces than promotions of its 0 missing pawns allow/],
+    ['k7/8/pppppppp/p7/8/8/8/4K3 w - - 0 1', /illegal: Black has 9 pawns/],
+    ['4k3/8/8/8/8/8/8/4K3 w KQ - 0 1', /illegal: castling right K without the king and rook on e1 and h1/],
+  ];
+  const good = 'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2';
+  cases.forEach(([fen, re], i) => {
+    const f = file(`bad${i}.epd`, `${good}\n${fen}\n`);
+    assert.throws(() => readOpenings({ file: f }), (e) => e instanceof OpeningError && e.message.startsWith(`${f}:2: `) && re.test(e.message), fen);
+    const list = readOpenings({ file: f, skipBad: true });
+    assert.deepStrictEqual([list.length, list.bad.length, list.bad[0].line], [1, 1, 2], fen);
+  });
+  // A PGN opening whose moves end in mate (fool's mate) is over too.
+  const pgn = file('mate.pgn', '[Event "x"]\n\n1. f3 e5 2. g4 Qh4# *\n\n[Event "y"]\n\n1. e4 e5 *\n');
+  assert.throws(() => readOpenings({ file: pgn }), /mate\.pgn:1: the game is over: mate/);
+  assert.strictEqual(readOpenings({ file: pgn, skipBad: true }).length, 1);
+  assert.throws(() => readOpenings({ file: file('all.epd', '7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\n'), skipBad: true }), /no playable openings/);
+});

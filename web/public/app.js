@@ -3,6 +3,8 @@
 // The local chess.js board only offers the legal moves; the server judges.
 // The moves can be stepped through (click or arrow keys); the board then
 // shows that position and takes no move until it is back at the last one.
+// A lost connection stops the page's clocks and its input until the page,
+// reconnecting by itself, has joined its game again.
 import { Chessboard, COLOR, INPUT_EVENT_TYPE, FEN } from '/vendor/cm-chessboard/src/Chessboard.js';
 import { Markers, MARKER_TYPE } from '/vendor/cm-chessboard/src/extensions/markers/Markers.js';
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from '/vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
@@ -24,6 +26,10 @@ const MARK = {
 };
 
 let socket = null;
+let connected = false;
+let lostAt = 0; // when the connection was lost: the page's clocks stop there
+let retries = 0; // reconnections tried since the last success
+let retryTimer = null;
 let engines = [];
 let state = null; // the last state from the server
 let stateAt = 0; // when it came, for the running clock
@@ -40,16 +46,54 @@ function say(text) { $('message').textContent = text || ''; }
 
 function connect() {
   socket = new WebSocket(`ws://${location.host}/ws`);
-  socket.onopen = joinAddressGame;
+  socket.onopen = () => {
+    connected = true;
+    retries = 0;
+    showConnection();
+    joinAddressGame();
+  };
   socket.onmessage = (ev) => onMessage(JSON.parse(ev.data));
-  socket.onclose = () => say('The connection to the server is closed; reload the page.');
+  socket.onclose = lost;
+}
+
+// The connection closed, or an attempt to open it failed: the page stops
+// its clocks and input and tries again, waiting longer each time (at most
+// 10 s).
+function lost() {
+  if (connected) lostAt = Date.now();
+  connected = false;
+  const delay = Math.min(10000, 500 * 2 ** retries);
+  retries++;
+  showConnection(delay);
+  retryTimer = setTimeout(connect, delay);
+}
+
+// The browser back online tries at once.
+window.addEventListener('online', () => {
+  if (connected || socket.readyState === WebSocket.CONNECTING) return;
+  clearTimeout(retryTimer);
+  connect();
+});
+
+function showConnection(delay) {
+  const el = $('connection');
+  el.hidden = connected;
+  if (!connected) el.textContent = `The connection to the server is lost: this page's clocks and board are stopped. Reconnecting${retries > 1 ? ` (attempt ${retries}, next in ${Math.round(delay / 1000)} s)` : ''}…`;
+  document.body.classList.toggle('offline', !connected);
+  $('new-game').disabled = !connected;
+  if (!connected) setInput(null);
+  if (state) showButtons(state);
+  showStatus();
 }
 
 function onMessage(m) {
   switch (m.type) {
-    case 'hello': engines = m.engines; fillEngines(); break;
-    case 'state': keepGameInAddress(m.game); showState(m); showThinking(m.thinking); break;
-    case 'thinking': showThinking(m); break;
+    case 'hello': engines = m.engines; fillEngines(); if (state) showMenu(state); break;
+    case 'key': keepKey(m.game, m.key); break;
+    case 'state':
+      if (m.result && !(state && state.game === m.game && state.result)) setTimeout(showGames, 500);
+      keepGameInAddress(m.game); showState(m); showThinking(m); break;
+    case 'thinking': thoughts[m.colour] = m; showThinking(); break;
     case 'error': case 'busy': case 'info': say(m.message); break;
     case 'no-game': forgetAddressGame(m.message); break;
     case 'pgn': download(m.text); break;
@@ -57,11 +101,24 @@ function onMessage(m) {
 }
 
 // The page's address names its game (?game=ID): a reload or a second tab on
-// it joins the running game.
+// it joins the running game.  The player's key for it, which the address
+// does not hold, is kept in this browser's storage: a page with the key
+// plays, any other watches.
 const addressGame = () => new URLSearchParams(location.search).get('game');
+const KEEP_KEYS = 20;
+
+function storedKeys() {
+  try { return JSON.parse(localStorage.getItem('game-keys')) || {}; } catch (e) { return {}; }
+}
+
+function keepKey(id, key) {
+  const keys = Object.entries(storedKeys()).filter(([g]) => g !== id).slice(-(KEEP_KEYS - 1));
+  localStorage.setItem('game-keys', JSON.stringify(Object.fromEntries([...keys, [id, key]])));
+}
 
 function joinAddressGame() {
-  if (addressGame()) send({ type: 'join', game: addressGame() });
+  const id = addressGame();
+  if (id) send({ type: 'join', game: id, key: storedKeys()[id] });
 }
 
 function keepGameInAddress(id) {
@@ -101,19 +158,35 @@ function engineChanged() {
   showTakebackReason();
 }
 
-// Why take-back is not offered: for the running game's engine, else for the
-// engine in the menu.
+// Why take-back is not offered, on the player's page of a running game
+// against an engine only.
 function showTakebackReason() {
-  const reason = running() ? state.takebackReason : selectedEngine()?.takebackReason;
+  const reason = running() && state.human && state.owner ? state.takebackReason : '';
   $('takeback-reason').textContent = reason ? `Take back: ${reason}` : '';
 }
 
-// A page that joins a game between engines shows its engines in the menu.
-function showWatchMenu(s) {
-  $('mode').value = 'watch';
-  $('white-engine').value = s.engines.w;
-  $('black-engine').value = s.engines.b;
+// The menu shows the settings of the game shown: after a reload, in a
+// second tab and for a page that watches; New game starts from it.
+function showMenu(s) {
+  $('mode').value = s.human ? 'play' : 'watch';
+  if (s.human) {
+    $('engine').value = s.engine;
+    $('colour').value = s.human === 'w' ? 'white' : 'black';
+    $('fen').value = s.startFen === DEFAULT_POSITION ? '' : s.startFen;
+  } else {
+    $('white-engine').value = s.engines.w;
+    $('black-engine').value = s.engines.b;
+  }
+  const preset = [...$('time-control').options].some((o) => o.value === s.tc);
+  $('time-control').value = preset ? s.tc : 'custom';
+  $('custom-tc').value = preset ? '' : s.tc;
+  $('custom-tc').hidden = preset;
   modeChanged();
+  engineChanged();
+}
+
+function chosenTimeControl() {
+  return $('time-control').value === 'custom' ? $('custom-tc').value : $('time-control').value;
 }
 
 function startGame(message) {
@@ -123,8 +196,7 @@ function startGame(message) {
 }
 
 function newGame() {
-  const tcChoice = $('time-control').value;
-  const tc = tcChoice === 'custom' ? $('custom-tc').value : tcChoice;
+  const tc = chosenTimeControl();
   if (watching()) return startGame({ type: 'watch', white: $('white-engine').value, black: $('black-engine').value, tc });
   return startGame({
     type: 'new', engine: $('engine').value, colour: $('colour').value, tc, fen: $('fen').disabled ? '' : $('fen').value,
@@ -169,26 +241,62 @@ function showState(s) {
   stateAt = Date.now();
   game = replay(s);
   if (moved) view = null;
-  if (fresh && !s.human) showWatchMenu(s);
+  // A message is about the position it came in: the next move clears it.
+  if (moved && !fresh) say('');
+  if (fresh) showMenu(s);
   if (!fresh && previous && s.moves.length > previous.moves.length) playSound(soundOf(game, s));
   turnBoard();
   showMoves(s);
   showGraph(s.evals);
   showPosition(!fresh);
   $('result').textContent = s.result ? `${s.result}  ${s.reason}` : '';
-  $('takeback').disabled = !s.takeback;
-  const playing = Boolean(s.running && s.human);
-  $('resign').disabled = !playing;
-  $('draw').disabled = !playing;
-  $('abort').disabled = !playing || s.moves.length >= 2;
-  $('rematch').disabled = !s.result;
-  $('pgn').disabled = false;
-  $('copy-pgn').disabled = false;
+  showButtons(s);
   showTakebackReason();
   showClocks();
 }
 
+// The game's buttons: its player's only, and all off while the connection
+// is lost.
+function showButtons(s) {
+  const on = connected;
+  const playing = Boolean(on && s.running && s.human && s.owner);
+  $('takeback').disabled = !(on && s.takeback && s.owner);
+  $('resign').disabled = !playing;
+  $('draw').disabled = !playing;
+  $('abort').disabled = !playing || s.moves.length >= 2;
+  $('rematch').disabled = !(on && s.result);
+  $('pgn').disabled = !on;
+  $('copy-pgn').disabled = !on;
+}
+
 const shownPly = () => (view === null ? game.moves.length : view);
+const myTurn = () => Boolean(connected && state && state.human && state.owner && state.running === state.human);
+
+// A ply's move number and whether White made it (k counts from 1), from the
+// start position's number and side to move.
+function moveNumberOf(k) {
+  const start = new Chess(state.startFen);
+  const j = k - 1 + (start.turn() === 'b' ? 1 : 0);
+  return { number: start.moveNumber() + Math.floor(j / 2), white: j % 2 === 0 };
+}
+
+// The line under the board: "Your move", or the move shown while stepping
+// back, with the way back to the game.
+function showStatus() {
+  const back = Boolean(game) && view !== null;
+  $('viewing').hidden = !back;
+  if (back) {
+    const { number, white } = view > 0 ? moveNumberOf(view) : {};
+    $('viewing-text').textContent = view > 0
+      ? `Viewing move ${number}${white ? '.' : '…'} ${game.moves[view - 1].san}`
+      : 'Viewing the start position';
+  }
+  const mine = !back && myTurn() && !state.result;
+  $('turn').textContent = mine ? 'Your move' : '';
+  $('turn').classList.toggle('mine', mine);
+  $('thinking-panel').classList.toggle('stale', back);
+  $('thinking-note').textContent = back ? '(in the game\'s position, not the one shown)' : '';
+}
 
 // The board at the shown ply, with its highlights; the person's move input
 // only at the game's last position on the person's turn.
@@ -206,11 +314,13 @@ function showPosition(animated) {
   setInput(null);
   const s = state;
   board.setPosition(fen, animated).then(() => {
-    if (state === s && view === null && s.human && s.running === s.human) setInput(s.human === 'w' ? COLOR.white : COLOR.black);
+    if (state === s && view === null && myTurn()) setInput(s.human === 'w' ? COLOR.white : COLOR.black);
   });
-  for (const span of $('moves').querySelectorAll('[data-ply]')) span.classList.toggle('shown', Number(span.dataset.ply) === ply);
-  showCaptured(probe);
+  for (const cell of $('moves').querySelectorAll('[data-ply]')) cell.classList.toggle('shown', Number(cell.dataset.ply) === ply);
+  keepMoveInView(ply);
+  showCaptured(ply, probe);
   markGraphPoint(ply);
+  showStatus();
 }
 
 function kingSquare(chess, colour) {
@@ -233,30 +343,37 @@ function turnBoard() {
   });
 }
 
-// The move list in SAN, numbered from the start position's move number;
-// each move shows its position when clicked.
+// The move table in SAN: a row a move number, White's move and Black's,
+// numbered from the start position; each move shows its position when
+// clicked.
 function showMoves(s) {
-  const start = new Chess(s.startFen);
-  let number = start.moveNumber();
-  const items = [];
-  let li = null;
-  let white = start.turn() === 'w';
+  const rows = [];
   s.moves.forEach((san, i) => {
-    if (white || !li) {
-      li = document.createElement('li');
-      li.value = number;
-      items.push(li);
-      if (!white) li.append(Object.assign(document.createElement('span'), { textContent: '…' }));
+    const { number, white } = moveNumberOf(i + 1);
+    if (white || i === 0) {
+      const row = document.createElement('tr');
+      row.append(Object.assign(document.createElement('th'), { textContent: `${number}.` }));
+      if (!white) row.append(Object.assign(document.createElement('td'), { textContent: '…' }));
+      rows.push(row);
     }
-    const span = Object.assign(document.createElement('span'), { textContent: san, className: 'move' });
-    span.dataset.ply = String(i + 1);
-    li.append(span);
-    if (!white) number++;
-    white = !white;
-    if (white) li = null;
+    const cell = Object.assign(document.createElement('td'), { textContent: san, className: 'move' });
+    cell.dataset.ply = String(i + 1);
+    rows[rows.length - 1].append(cell);
   });
-  $('moves').replaceChildren(...items);
+  $('moves').tBodies[0].replaceChildren(...rows);
   $('moves').dataset.plies = String(s.moves.length);
+}
+
+// The table scrolls to the move shown (the last one while following the
+// game), within itself: the page does not move.
+function keepMoveInView(ply) {
+  const box = $('move-list');
+  const cell = $('moves').querySelector(`[data-ply="${ply}"]`);
+  if (!cell || view === null) { box.scrollTop = box.scrollHeight; return; }
+  const b = box.getBoundingClientRect();
+  const r = cell.getBoundingClientRect();
+  if (r.top < b.top) box.scrollTop -= b.top - r.top;
+  else if (r.bottom > b.bottom) box.scrollTop += r.bottom - b.bottom;
 }
 
 function step(ply) {
@@ -274,19 +391,20 @@ function onKey(ev) {
   step(keys[ev.key]);
 }
 
-// Pieces each side has taken, counted against a full set, and the material
-// balance shown beside the side ahead.
-const PIECES = [['q', 1, 9], ['r', 2, 5], ['b', 2, 3], ['n', 2, 3], ['p', 8, 1]];
+// The pieces each side has taken in the game's moves up to the ply shown
+// (so from the start position, whatever it holds), and the material
+// balance of the board shown beside the side ahead.
+const VALUES = { q: 9, r: 5, b: 3, n: 3, p: 1, k: 0 };
 const GLYPHS = { w: { q: '♕', r: '♖', b: '♗', n: '♘', p: '♙' }, b: { q: '♛', r: '♜', b: '♝', n: '♞', p: '♟' } };
-function showCaptured(chess) {
-  const count = { w: {}, b: {} };
-  for (const row of chess.board()) for (const p of row) if (p) count[p.color][p.type] = (count[p.color][p.type] || 0) + 1;
-  const material = (c) => PIECES.reduce((sum, [type, , value]) => sum + value * (count[c][type] || 0), 0);
-  const balance = material('w') - material('b');
+function showCaptured(ply, chess) {
+  const taken = { w: [], b: [] }; // by the side that took them
+  for (const m of game.moves.slice(0, ply)) if (m.captured) taken[m.color].push(m.captured);
+  let balance = 0;
+  for (const row of chess.board()) for (const p of row) if (p) balance += (p.color === 'w' ? 1 : -1) * VALUES[p.type];
   for (const [c, other, el] of [['w', 'b', 'clock-white'], ['b', 'w', 'clock-black']]) {
-    const taken = PIECES.map(([type, full]) => GLYPHS[other][type].repeat(Math.max(0, full - (count[other][type] || 0)))).join('');
+    const glyphs = taken[c].sort((x, y) => VALUES[y] - VALUES[x]).map((type) => GLYPHS[other][type]).join('');
     const ahead = c === 'w' ? balance : -balance;
-    $(el).querySelector('.captured').textContent = taken + (ahead > 0 ? ` +${ahead}` : '');
+    $(el).querySelector('.captured').textContent = [glyphs, ahead > 0 ? `+${ahead}` : ''].filter(Boolean).join(' ');
   }
 }
 
@@ -298,33 +416,53 @@ function formatClock(ms) {
   return `${minutes}:${String(seconds).padStart(2, '0')}${tenths}`;
 }
 
+// The clocks of the game, running on the page for the side whose clock runs
+// on the server (none before a person's first move) until the connection
+// is lost; before a game, those the menu would start.
 function showClocks() {
-  if (!state) return;
+  const clocks = state ? state.clocks : menuClocks();
+  const elapsed = state ? (connected ? Date.now() : lostAt) - stateAt : 0;
+  const ticking = state && (state.ticking !== undefined ? state.ticking : state.running);
   for (const c of ['w', 'b']) {
     const el = $(c === 'w' ? 'clock-white' : 'clock-black');
-    const ms = state.clocks[c] - (state.running === c ? Date.now() - stateAt : 0);
-    el.querySelector('.name').textContent = `${c === 'w' ? 'White' : 'Black'} (${state.players[c]})`;
+    const ms = clocks[c] - (ticking === c ? Math.max(0, elapsed) : 0);
+    el.querySelector('.name').textContent = `${c === 'w' ? 'White' : 'Black'} (${state ? state.players[c] : menuPlayer(c)})`;
     el.querySelector('.time').textContent = formatClock(ms);
-    el.classList.toggle('running', state.running === c);
+    el.classList.toggle('running', Boolean(state && state.running === c));
+    el.classList.toggle('mine', Boolean(state && state.running === c && state.human === c));
     el.classList.toggle('low', ms < 10000);
   }
 }
 
+// The time the menu's time control gives each side (its base), or 0.
+function menuClocks() {
+  const m = /^\s*(?:\d+\/)?(\d+(?:\.\d+)?)(?:\+\d+(?:\.\d+)?)?\s*$/.exec(chosenTimeControl());
+  const ms = m ? Number(m[1]) * 60000 : 0;
+  return { w: ms, b: ms };
+}
+
+function menuPlayer(c) {
+  const name = (id) => engines.find((e) => e.id === $(id).value)?.name || '';
+  if (watching()) return name(c === 'w' ? 'white-engine' : 'black-engine');
+  return $('colour').value[0] === c ? 'you' : name('engine');
+}
+
 // The engine's thinking; in a game between engines, each one's last, by
-// colour.
+// colour.  A state carries both, for a page that joins.
 let thoughts = {};
-function showThinking(t) {
-  if (!t) thoughts = {};
-  else thoughts[t.colour] = thinkingText(t);
+function showThinking(s) {
+  if (s) thoughts = { ...(s.thoughts || (s.thinking ? { [s.thinking.colour]: s.thinking } : {})) };
   const watched = state && !state.human;
   $('thinking').textContent = ['w', 'b'].filter((c) => thoughts[c])
-    .map((c) => (watched ? `${c === 'w' ? 'White' : 'Black'} (${state.players[c]}):\n${thoughts[c]}` : thoughts[c])).join('\n');
+    .map((c) => (watched ? `${c === 'w' ? 'White' : 'Black'} (${state.players[c]}):\n` : '') + thinkingText(thoughts[c])).join('\n');
 }
 
 function thinkingText(t) {
   const score = t.scoreText || '—';
   const lines = [];
-  if (t.count !== undefined) {
+  if (t.depth === 0) {
+    lines.push('book move');
+  } else if (t.count !== undefined) {
     lines.push(`depth ${t.depth}   root move ${t.index} of ${t.count}   best so far ${score}`);
   } else {
     const time = ((t.centis ? t.centis * 10 : t.elapsedMs) / 1000).toFixed(2);
@@ -365,6 +503,32 @@ function markGraphPoint(ply) {
   const marked = evals.map((e, k) => (k === i ? e.pawns : null));
   graph.setData([graph.data[0], graph.data[1], marked]);
   $('eval-graph').dataset.marked = i >= 0 && evals[i].pawns !== null ? String(i + 1) : '';
+}
+
+// The board takes the width and the height the window leaves, so that both
+// clocks and the buttons under it stay in view; beside it, where the window
+// is wide enough, the thinking, the moves and the graph take at least
+// SIDE_MIN px.  A phone's narrow window gives the board its whole width.
+// What stands around the board (clocks, buttons) may wrap as the board
+// narrows: the size is tried from the largest down until it fits.
+const BOARD_MAX = 620;
+const BOARD_MIN = 240;
+const SIDE_MIN = 300;
+function fitBoard() {
+  const left = document.querySelector('.left');
+  const main = document.querySelector('main');
+  const style = getComputedStyle(main);
+  const px = (name) => parseFloat(style[name]) || 0;
+  const inner = main.clientWidth - px('paddingLeft') - px('paddingRight');
+  const beside = inner - px('columnGap') - SIDE_MIN;
+  const tall = window.innerHeight - document.querySelector('header').offsetHeight - px('paddingTop') - px('paddingBottom');
+  let size = Math.min(inner, BOARD_MAX, beside >= 360 ? beside : inner);
+  for (let i = 0; i < 4; i++) {
+    left.style.width = `${Math.floor(size)}px`;
+    const around = left.offsetHeight - $('board').offsetHeight;
+    if (size + around <= tall + 1 || size <= BOARD_MIN) break;
+    size = Math.min(inner, Math.max(BOARD_MIN, tall - around));
+  }
 }
 
 const graphWidth = () => Math.max(240, Math.min(540, $('eval-graph').clientWidth || 540));
@@ -467,6 +631,16 @@ async function copyPgn() {
   return copy(await res.text(), 'PGN');
 }
 
+// The recent games the server keeps, newest first, each a link to its PGN.
+async function showGames() {
+  let list = [];
+  try { list = await (await fetch('/games')).json(); } catch (e) { return; }
+  $('games').replaceChildren(...list.map(({ id, name }) => {
+    const a = Object.assign(document.createElement('a'), { href: `/game/${encodeURIComponent(id)}.pgn`, textContent: name });
+    return Object.assign(document.createElement('li'), { id: `game-${id}` }).appendChild(a).parentNode;
+  }));
+}
+
 function download(text) {
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
@@ -477,9 +651,12 @@ function download(text) {
 }
 
 $('engine').addEventListener('change', engineChanged);
+// Before a game the clocks show what the menu would start.
+for (const kind of ['change', 'input']) document.querySelector('header').addEventListener(kind, showClocks);
 $('mode').addEventListener('change', modeChanged);
 $('time-control').addEventListener('change', () => { $('custom-tc').hidden = $('time-control').value !== 'custom'; });
-$('new-game').addEventListener('click', () => (running()
+// New game ends the running game only on its player's page.
+$('new-game').addEventListener('click', () => (running() && state.owner
   ? confirmFirst('End the running game and start a new one?', newGame) : newGame()));
 $('resign').addEventListener('click', () => confirmFirst('Resign this game?', () => send({ type: 'resign' })));
 $('draw').addEventListener('click', () => send({ type: 'draw' }));
@@ -491,14 +668,18 @@ $('copy-fen').addEventListener('click', () => copy(game ? game.fens[shownPly()] 
 $('copy-pgn').addEventListener('click', copyPgn);
 $('flip').addEventListener('click', () => { flipped = !flipped; turnBoard(); });
 $('sound').addEventListener('click', () => { soundOn = !soundOn; localStorage.setItem('sound', soundOn ? 'on' : 'off'); showSoundSwitch(); });
+$('back-to-game').addEventListener('click', () => step(game.moves.length));
 $('moves').addEventListener('click', (ev) => { const ply = ev.target.dataset.ply; if (ply) step(Number(ply)); });
 document.addEventListener('keydown', onKey);
 // Leaving the page with a game of yours running asks first (a reload or the
 // address in another tab finds the game again within the grace period).
 window.addEventListener('beforeunload', (ev) => {
-  if (running() && state.human) ev.preventDefault();
+  if (running() && state.human && state.owner) ev.preventDefault();
 });
 new ResizeObserver(() => { if (graph) graph.setSize({ width: graphWidth(), height: 170 }); }).observe($('eval-graph'));
+window.addEventListener('resize', fitBoard);
+new ResizeObserver(fitBoard).observe(document.querySelector('header'));
 showSoundSwitch();
+showGames();
 setInterval(showClocks, 100);
 connect();

@@ -3,6 +3,7 @@
 // input and engine faults.
 'use strict';
 const test = require('node:test');
+require('./time-limit')(__filename, 180);
 const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
@@ -129,8 +130,14 @@ test('a session of N moves adds its time after every N moves', async () => {
   await g.ended();
 });
 
-test('a flag falls for the person and for an engine that hangs', async () => {
-  const mine = play({ spec: fake(), human: 'w', tc: '0.02+0' });
+test('White\'s clock starts at White\'s first move; a flag falls for the person and for an engine that hangs', async () => {
+  const mine = play({ spec: fake('--style=a --seed=2'), human: 'w', tc: '0.02+0' });
+  const first = await mine.waitFor((m) => m.type === 'state' && m.running === 'w');
+  assert.strictEqual(first.ticking, null);
+  await new Promise((r) => setTimeout(r, 1500));
+  assert.deepStrictEqual([mine.game.ending, mine.game.remaining('w')], [null, 1200]);
+  mine.game.push({ type: 'move', move: 'a2a3' });
+  await mine.moved(2);
   const s1 = await mine.ended();
   assert.deepStrictEqual([s1.result, s1.reason], ['0-1', "White's flag fell: You ran out of time"]);
   assert.ok(s1.clocks.w <= 0);
@@ -307,6 +314,8 @@ test('readers of engine lines', () => {
   const castle = new Chess('r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1');
   assert.deepStrictEqual(bridge.readThinking('braskovel', '2 0 0 9 0 Ke1g1 Ke8c8 Wa1a8+', castle).pv, ['O-O', 'O-O-O', 'Ra8+']);
   assert.deepStrictEqual(bridge.readThinking('xboard', ' 4  25 12 3000 1. e4 e5 2. Nf3', start).pv, ['e4', 'e5', 'Nf3']);
+  // A book move as phalanx posts it: depth 0 and a score of 0 that is none.
+  assert.strictEqual(bridge.readThinking('xboard', '  0      0     0        0  (e2-e4  d2-d4  c2-c4  Ng1-f3  , book1)', start).score, null);
   assert.strictEqual(bridge.readThinking('braskovel', 'feature usermove=1', start), null);
   assert.strictEqual(bridge.moveComment({ depth: 9, score: 25 }, 1234), '+0.25/9 1.2');
   assert.strictEqual(bridge.moveComment({ depth: 5, score: -310 }, 50), '-3.10/5 0.1');

@@ -43,6 +43,8 @@ function connect(url, options = {}) {
       await new Promise((r) => { wake = r; });
     }
   })(), `a message; the last ones: ${JSON.stringify(inbox.slice(-3))}`, ms);
+  // The errors still waiting in the inbox.
+  ws.inboxErrors = () => inbox.filter((m) => m.type === 'error').map((m) => m.message);
   ws.say = (m) => ws.send(typeof m === 'string' ? m : JSON.stringify(m));
   return within(new Promise((resolve, reject) => {
     ws.on('open', () => resolve(ws));
@@ -52,11 +54,20 @@ function connect(url, options = {}) {
 }
 
 // Opens a page and starts a game in which the person plays White; resolves
-// to the page once the person is to move.
+// to the page, with the game's player key, once the person is to move.
 async function pageWithGame(url, engine = 'korvelan', tc = '5+0') {
   const page = await connect(url);
   page.say({ type: 'new', engine, colour: 'white', tc });
+  page.key = (await page.next((m) => m.type === 'key')).key;
   page.state = await page.next((m) => m.type === 'state' && m.running === 'w');
+  return page;
+}
+
+// A new page that has asked to join the game id, as its player when key is
+// the game's.
+async function join(url, id, key) {
+  const page = await connect(url);
+  page.say({ type: 'join', game: id, key });
   return page;
 }
 
@@ -112,10 +123,15 @@ function fakeBuildDir(work) {
 }
 
 // Starts node web/server.js with args and the stand-in engines; resolves to
-// { url, proc, stderr(), exited } once it prints its address.
-function runServer(args = [], env = {}) {
+// { url, proc, stderr(), exited } once it prints its address.  Its finished
+// games go to a folder of its own unless args name one; nofile sets its
+// limit of open descriptors.
+function runServer(args = [], env = {}, { nofile } = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));
-  const proc = spawn(process.execPath, [SERVER, ...args], {
+  const all = [SERVER, ...(args.includes('--games-dir') ? [] : ['--games-dir', path.join(work, 'games')]), ...args];
+  const [cmd, argv] = nofile ? ['/bin/sh', ['-c', `ulimit -n ${nofile} && exec "$0" "$@"`, process.execPath, ...all]]
+    : [process.execPath, all];
+  const proc = spawn(cmd, argv, {
     env: { ...process.env, BUILD_DIR: fakeBuildDir(work), ...env }, stdio: ['ignore', 'pipe', 'pipe'],
   });
   let out = '';
@@ -136,4 +152,4 @@ function runServer(args = [], env = {}) {
   return within(started, 'the server to start').then((url) => ({ url, proc, exited, stderr: () => err }));
 }
 
-module.exports = { connect, pageWithGame, runServer, serverHere, within, fakeSpec, childPids };
+module.exports = { connect, pageWithGame, join, runServer, serverHere, within, fakeSpec, childPids };

@@ -4,18 +4,20 @@
 // as its own process where the question is whether the process survives.
 'use strict';
 const test = require('node:test');
+require('./time-limit')(__filename, 180);
 const assert = require('node:assert');
 const fs = require('fs');
 const http = require('http');
+const net = require('net');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 const { Chess } = require('chess.js');
-const { connect, pageWithGame, runServer, serverHere, within, childPids } = require('./client');
+const { connect, pageWithGame, runServer, serverHere, within, childPids, fakeSpec } = require('./client');
 
 // A server process for a test, stopped after it (killed if it lingers).
-async function serverProcess(t, args) {
-  const s = await runServer(args);
+async function serverProcess(t, args, env, options) {
+  const s = await runServer(args, env, options);
   t.after(async () => {
     s.proc.kill('SIGTERM');
     await within(s.exited, 'the server to stop').catch(() => s.proc.kill('SIGKILL'));
@@ -255,8 +257,10 @@ test('random messages and frame sizes leave the server up and another game playi
   for (let i = 0; i < 3000; i++) {
     const f = frame();
     page.send(f);
-    if (f.length > 4096) {
-      assert.strictEqual(await page.closed, 1009);
+    // A binary frame is refused (1003) and one over the limit too (1009).
+    const closing = Buffer.isBuffer(f) ? 1003 : f.length > 4096 && 1009;
+    if (closing) {
+      assert.strictEqual(await page.closed, closing);
       closes++;
       page = await connect(s.url);
     }
@@ -282,4 +286,183 @@ test('a bad option or a port in use ends the server with one line and status 2',
     assert.match(r.stderr, want);
     assert.ok(r.stderr.trim().split('\n').length <= 2, r.stderr);
   }
+});
+
+// The server process's resident memory now and at its peak, in MiB.
+function memoryOf(pid) {
+  const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+  const mib = (key) => Number(new RegExp(`${key}:\\s+(\\d+) kB`).exec(status)[1]) / 1024;
+  return { rss: mib('VmRSS'), peak: mib('VmHWM') };
+}
+
+test('sockets that flood pings and never read are dropped, memory stays bounded, and a game plays on', async (t) => {
+  const s = await serverProcess(t);
+  const player = await pageWithGame(s.url);
+  const before = memoryOf(s.proc.pid);
+  const payload = Buffer.alloc(125, 'p');
+  const started = Date.now();
+  const flooders = await Promise.all(Array.from({ length: 10 }, () => connect(s.url)));
+  await Promise.all(flooders.map(async (ws) => {
+    ws._socket.pause();
+    while (ws.readyState === ws.OPEN && Date.now() - started < 30000) {
+      for (let i = 0; i < 200; i++) ws.ping(payload);
+      // The pings leave as fast as the server takes them.
+      await new Promise((r) => (ws._socket.writableLength > 1 << 20 ? setTimeout(r, 5) : setImmediate(r)));
+    }
+    assert.strictEqual(ws.readyState === ws.OPEN ? 'open' : 'dropped', 'dropped');
+  }));
+  const after = memoryOf(s.proc.pid);
+  t.diagnostic(`server RSS ${before.rss.toFixed(0)} MiB before, peak ${after.peak.toFixed(0)} MiB, ${after.rss.toFixed(0)} MiB after; dropped in ${Date.now() - started} ms`);
+  assert.ok(after.peak < 200, `the server's peak RSS was ${after.peak} MiB`);
+  assert.match(s.stderr(), /^closed a socket that sent more than 100 pings in 10 s$/m);
+  await stillPlaying(s, player);
+});
+
+test('malformed and unknown URLs get a plain 400 or 404 with no stack, and stderr stays quiet', async (t) => {
+  const s = await serverProcess(t);
+  const { port } = new URL(s.url);
+  const get = (p, method = 'GET') => new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port, path: p, method }, (res) => {
+      let body = '';
+      res.on('data', (d) => { body += d; });
+      res.on('end', () => resolve({ status: res.statusCode, body, headers: res.headers }));
+    });
+    req.on('error', reject);
+    req.end();
+  });
+  const cases = [
+    ['/game/%.pgn', 400], ['/game/%E0%A4%A.pgn', 400], ['/%', 404], ['/vendor/uplot/%zz', 404], ['/app.js%', 404],
+    ['/game/%00.pgn', 404], ['/game/AAAAAAAAAAAA.pgn', 404], ['/nothing', 404], ['/..%2f..%2fetc/passwd', 404],
+    ['/vendor/cm-chessboard/package.json', 404], ['/vendor/cm-chessboard/README.md', 404],
+    ['/vendor/cm-chessboard/assets/chessboard.scss', 404], ['/vendor/uplot/uPlot.esm.js', 404],
+    ['/vendor/chess.js/chess.js.map', 404], ['/vendor/cm-chessboard/src/', 404], ['/vendor', 404],
+  ];
+  for (let round = 0; round < 20; round++) {
+    for (const [p, want] of cases) {
+      const r = await get(p);
+      assert.strictEqual(r.status, want, p);
+      assert.doesNotMatch(r.body, /\bat |node_modules|Error|\//, `${p}: ${r.body}`);
+      assert.strictEqual(r.headers['x-powered-by'], undefined);
+    }
+  }
+  const post = await get('/', 'POST');
+  assert.strictEqual(post.status, 404);
+  // Each kind of refusal is logged once a minute at most.
+  const lines = s.stderr().trim().split('\n').filter(Boolean);
+  assert.ok(lines.length <= 2, s.stderr());
+  assert.doesNotMatch(s.stderr(), /\bat |node_modules/);
+});
+
+test('every answer forbids framing and sniffing, and the page loads only the files it is served', async (t) => {
+  const srv = await serverHere(t);
+  const page = await fetch(srv.url);
+  const html = await page.text();
+  assert.match(page.headers.get('content-security-policy'), /frame-ancestors 'none'/);
+  assert.strictEqual(page.headers.get('x-frame-options'), 'DENY');
+  assert.strictEqual(page.headers.get('x-content-type-options'), 'nosniff');
+  assert.strictEqual(page.headers.get('x-powered-by'), null);
+  // The page's own files and what app.js imports are served.
+  const wanted = [...html.matchAll(/(?:href|src)="(\/[^"]+)"/g)].map((m) => m[1]);
+  wanted.push('/vendor/cm-chessboard/src/Chessboard.js', '/vendor/cm-chessboard/src/view/ChessboardView.js',
+    '/vendor/cm-chessboard/assets/pieces/standard.svg', '/vendor/chess.js/chess.js');
+  for (const p of wanted) assert.strictEqual((await fetch(new URL(p, srv.url))).status, 200, p);
+  const missing = await fetch(new URL('/vendor/cm-chessboard/package.json', srv.url));
+  assert.strictEqual(missing.status, 404);
+  assert.match(missing.headers.get('content-security-policy'), /frame-ancestors 'none'/);
+});
+
+test('a binary frame is refused with 1003; silent sockets and unfinished frames are dropped', async (t) => {
+  const srv = await serverHere(t, { pingMs: 300, frameMs: 600, requestMs: 600 });
+  const binary = await connect(srv.url);
+  binary.send(Buffer.from('{"type":"pgn"}'));
+  assert.strictEqual(await binary.closed, 1003);
+  // A client that answers no ping goes within two pings; one that does stays.
+  const silent = await connect(srv.url, { autoPong: false });
+  const answering = await connect(srv.url);
+  assert.strictEqual(await within(silent.closed, 'the silent socket to be dropped', 3000), 1006);
+  assert.strictEqual(answering.readyState, answering.OPEN);
+  // A frame announcing 4,000 bytes that come a byte at a time.
+  const slow = await connect(srv.url);
+  slow._socket.write(Buffer.from([0x81, 0xfe, 0x0f, 0xa0, 1, 2, 3, 4]));
+  const dripping = setInterval(() => slow._socket.write('x'), 200);
+  t.after(() => clearInterval(dripping));
+  await within(slow.closed, 'the unfinished frame to be dropped', 3000);
+  clearInterval(dripping);
+  // An HTTP request whose body never comes whole.
+  const { port } = new URL(srv.url);
+  const sock = net.connect(port, '127.0.0.1');
+  sock.write(`POST / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nContent-Length: 100000\r\n\r\nabc`);
+  sock.on('data', () => {});
+  const openedAt = Date.now();
+  await within(new Promise((r) => sock.on('close', r)), 'the slow request to be closed', 8000);
+  t.diagnostic(`a slow body was closed after ${Date.now() - openedAt} ms`);
+  assert.strictEqual(answering.readyState, answering.OPEN);
+  answering.close();
+});
+
+test('connections past the caps are refused in plain words while descriptors remain, and the server recovers', async (t) => {
+  const s = await serverProcess(t, ['--connections-per-client', '1000'], {}, { nofile: 160 });
+  const player = await pageWithGame(s.url);
+  const { port } = new URL(s.url);
+  // Open connections until the server refuses them (it should, well before
+  // its 160 descriptors are gone).
+  const held = [];
+  let refusal = null;
+  for (let i = 0; i < 300 && !refusal; i++) {
+    const sock = net.connect(port, '127.0.0.1');
+    sock.on('error', () => {});
+    held.push(sock);
+    refusal = await new Promise((resolve) => {
+      let text = '';
+      sock.on('data', (d) => { text += d; });
+      sock.on('close', () => resolve(text || 'closed without a word'));
+      sock.on('connect', () => setTimeout(() => resolve(null), 30));
+    });
+  }
+  t.after(() => { for (const sock of held) sock.destroy(); });
+  assert.ok(refusal, 'no connection was refused');
+  assert.match(refusal, /^HTTP\/1\.1 503 [^]*busy: \d+ connections are open; try again later\n$/);
+  assert.ok(held.length > 20, `refused after ${held.length} connections`);
+  // The running game plays on, and once the connections go, pages come in.
+  await stillPlaying(s, player);
+  for (const sock of held) sock.destroy();
+  await new Promise((r) => setTimeout(r, 300));
+  const again = await pageWithGame(s.url);
+  await stillPlaying(s, again);
+  assert.doesNotMatch(s.stderr(), /EMFILE|internal error/);
+  assert.ok(s.stderr().trim().split('\n').length <= 2, s.stderr());
+});
+
+test('an engine that cannot start leaves no directory and names no server path', async (t) => {
+  const broken = fakeSpec('', { id: 'broken', name: 'broken', files: [path.join(os.tmpdir(), 'no-such-dir', 'plansza1.txt')] });
+  const srv = await serverHere(t, { catalogue: [broken] });
+  const before = fs.readdirSync(os.tmpdir()).filter((n) => n.startsWith(`web-game-${process.pid}-`));
+  const page = await connect(srv.url);
+  page.say({ type: 'new', engine: 'broken', colour: 'white', tc: '5+0' });
+  const ended = await page.next((m) => m.type === 'state' && m.result);
+  assert.deepStrictEqual([ended.result, ended.reason], ['*', 'server error: the engine could not be started']);
+  await allEnded(srv);
+  assert.deepStrictEqual(fs.readdirSync(os.tmpdir()).filter((n) => n.startsWith(`web-game-${process.pid}-`)), before);
+  assert.match(await srv.note(/ENOENT/), /internal error/);
+});
+
+test('one client address runs two games at most, and a game its person leaves unplayed ends as abandoned', async (t) => {
+  const srv = await serverHere(t, { maxGames: 4, abandonMs: 1500 });
+  const pages = [await pageWithGame(srv.url, 'fake'), await pageWithGame(srv.url, 'fake')];
+  const third = await connect(srv.url);
+  third.say({ type: 'new', engine: 'fake', colour: 'white', tc: '5+0' });
+  assert.strictEqual((await third.next((m) => m.type === 'busy')).message,
+    'busy: your address has 2 games running, the most it may; end one first');
+  // A page playing on starts its next game in its own slot.
+  pages[0].say({ type: 'new', engine: 'fake', colour: 'white', tc: '5+0' });
+  const next = await pages[0].next((m) => m.type === 'state' && m.game !== pages[0].state.game && m.running === 'w');
+  // The person of the second game moves; neither then moves again.
+  pages[1].say({ type: 'move', move: 'e2e4' });
+  await pages[1].next((m) => m.type === 'state' && m.moves.length === 2);
+  for (const [page, id, plies] of [[pages[0], next.game, 0], [pages[1], pages[1].state.game, 2]]) {
+    const end = await page.next((m) => m.type === 'state' && m.game === id && m.result, 5000);
+    assert.deepStrictEqual([end.result, end.reason, end.moves.length], ['*', 'abandoned: no move by you in 1.5 s', plies]);
+  }
+  third.say({ type: 'new', engine: 'fake', colour: 'white', tc: '5+0' });
+  await third.next((m) => m.type === 'state' && m.running === 'w');
 });

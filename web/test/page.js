@@ -4,6 +4,7 @@
 // Screenshots go to SHOTS_DIR (default: a temporary directory).
 'use strict';
 const test = require('node:test');
+require('./time-limit')(__filename, 600);
 const assert = require('node:assert');
 const fs = require('fs');
 const os = require('os');
@@ -18,8 +19,10 @@ let server;
 let browser;
 
 test.before(async () => {
-  // A closed page's game waits this long for the page to come back.
-  server = await startServer({ graceMs: 3000 });
+  // A closed page's game waits this long for the page to come back; the
+  // games of earlier tests still waiting count against this browser's
+  // address.
+  server = await startServer({ graceMs: 3000, gamesPerClient: 4 });
   browser = await launch();
 });
 test.after(async () => {
@@ -102,6 +105,17 @@ async function resign(page) {
   await answer(page, true);
   await page.waitForFunction(() => /resigns/.test(document.getElementById('result').textContent));
 }
+// The line under the board and whether the thinking is marked as not the
+// shown position's.
+const status = (page) => page.evaluate(() => ({
+  turn: document.getElementById('turn').textContent,
+  viewing: document.getElementById('viewing').hidden ? null : document.getElementById('viewing-text').textContent,
+  stale: document.getElementById('thinking-panel').classList.contains('stale'),
+}));
+const captured = (page) => page.evaluate(() => ['clock-white', 'clock-black']
+  .map((id) => document.querySelector(`#${id} .captured`).textContent));
+const menu = (page) => page.$$eval('#mode, #engine, #colour, #time-control, #white-engine, #black-engine',
+  (els) => els.map((el) => (el.closest('label') && el.closest('label').hidden ? '-' : el.value)).join(' '));
 const points = (page) => page.$eval('#eval-graph', (el) => Number(el.dataset.points));
 
 // Each engine as White and as Black: the person's moves leave the book
@@ -227,10 +241,13 @@ test('the board shows the last move and a check; arrow keys and clicks step thro
   await page.click('#moves .move[data-ply="1"]');
   assert.strictEqual((await boardData(page)).fen, fens[1]);
   assert.ok(await page.$eval('#moves .move[data-ply="1"]', (el) => el.classList.contains('shown')));
-  // Captured pieces against a full set, and the balance of the side ahead.
-  assert.match(await page.$eval('#clock-white .captured', (el) => el.textContent), /^♛♜♜♝♝♞♞♟{8} \+5$/);
-  assert.match(await page.$eval('#clock-black .captured', (el) => el.textContent), /^♕♖♗♗♘♘♙{8}$/);
-  await page.keyboard.press('ArrowRight');
+  // While an earlier move is shown, the page says so, and the thinking is
+  // marked as the game's.
+  assert.deepStrictEqual(await status(page), { turn: '', viewing: 'Viewing move 1. Ra8+', stale: true });
+  await page.click('#back-to-game');
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.deepStrictEqual(await status(page), { turn: 'Your move', viewing: null, stale: false });
+  assert.strictEqual((await boardData(page)).ply, '2');
   await screenshot(page, 'story');
   // The FEN shown is copied.
   await browser.defaultBrowserContext().overridePermissions(new URL(server.url).origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
@@ -247,6 +264,113 @@ test('the board shows the last move and a check; arrow keys and clicks step thro
   assert.ok(await page.$eval('#abort', (el) => el.disabled));
   await resign(page);
   assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('before a game the clocks show the menu\'s time; the menu after a reload and in a second tab is the game\'s, and New game follows the menu again', async () => {
+  const page = await openPage();
+  await page.select('#engine', 'braskovel');
+  await page.select('#colour', 'black');
+  await page.select('#time-control', '3+2');
+  assert.deepStrictEqual([await text(page, 'clock-white'), await text(page, 'clock-black'), await text(page, 'takeback-reason')],
+    ['White (braskovel) 3:00 ', 'Black (you) 3:00 ', '']);
+  const top = async () => (await (await page.$('#board')).boundingBox()).y;
+  const before = await top();
+  await page.click('#new-game');
+  await waitPlies(page, 1);
+  assert.strictEqual(await top(), before, 'the board moved when the game came');
+  const game = 'play braskovel - - black 3+2';
+  assert.strictEqual(await menu(page), game);
+  // The menu is changed but no game started: a reload shows the game's.
+  await page.select('#engine', 'korvelan');
+  await page.select('#colour', 'white');
+  await page.select('#time-control', '5+0');
+  await page.reload();
+  await page.waitForSelector('#board[data-input="b"]');
+  assert.strictEqual(await menu(page), game);
+  const second = await openPage();
+  await second.goto(page.url());
+  await second.waitForSelector('#moves .move');
+  assert.strictEqual(await menu(second), game);
+  await second.close();
+  // New game starts what the menu says.
+  await page.select('#engine', 'korvelan');
+  await page.select('#colour', 'white');
+  await page.select('#time-control', '1+0');
+  await page.click('#new-game');
+  await answer(page, true);
+  await page.waitForFunction(() => /^Black \(korvelan\) 1:00/.test(document.getElementById('clock-black').textContent));
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.strictEqual(await menu(page), 'play korvelan - - white 1+0');
+  await page.reload();
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.strictEqual(await menu(page), 'play korvelan - - white 1+0');
+  // White's clock waits for White's first move.
+  const clock = await text(page, 'clock-white');
+  await new Promise((r) => setTimeout(r, 1200));
+  assert.strictEqual(await text(page, 'clock-white'), clock);
+  assert.ok(!(await page.$eval('#clock-white', (el) => el.classList.contains('low'))));
+  await resign(page);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('captured pieces are counted from the start position, and the side ahead by the board', async () => {
+  const page = await openPage();
+  await startGame(page, { engine: 'braskovel', colour: 'white', fen: '7k/P7/8/8/8/8/6K1/8 w - - 0 1' });
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.deepStrictEqual(await captured(page), ['+1', '']);
+  await page.click('#abort');
+  await page.waitForFunction(() => document.getElementById('result').textContent !== '');
+  await startGame(page, { engine: 'braskovel', colour: 'white', fen: 'k7/8/8/8/8/8/r7/R3K3 w - - 0 1' });
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.deepStrictEqual(await captured(page), ['', '']);
+  await move(page, 'a1a2', 'white');
+  await waitPlies(page, 2);
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.deepStrictEqual(await captured(page), ['♜ +5', '']);
+  await page.keyboard.press('Home');
+  assert.deepStrictEqual(await captured(page), ['', '']);
+  await page.keyboard.press('End');
+  await resign(page);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test('a lost connection stops the clocks, the board and the buttons under a banner; the page reconnects and plays on', async () => {
+  const page = await openPage();
+  await startGame(page, { engine: 'braskovel', colour: 'white' });
+  await page.waitForSelector('#board[data-input="w"]');
+  await move(page, 'a2a3', 'white');
+  await waitPlies(page, 2);
+  await page.waitForSelector('#board[data-input="w"]');
+  // A message lasts until the next move.
+  await page.click('#draw');
+  await page.waitForFunction(() => /declines the draw/.test(document.getElementById('message').textContent));
+  const id = new URL(page.url()).searchParams.get('game');
+  // Offline, the page cannot reconnect until it is back.
+  await page.setOfflineMode(true);
+  for (const p of server.games.get(id).pages) p.ws.terminate();
+  await page.waitForSelector('#connection:not([hidden])');
+  assert.match(await text(page, 'connection'), /connection to the server is lost/);
+  const off = () => page.evaluate(() => [
+    document.getElementById('board').dataset.input, document.getElementById('turn').textContent,
+    ...['new-game', 'takeback', 'draw', 'abort', 'resign', 'pgn'].map((b) => document.getElementById(b).disabled)]);
+  assert.deepStrictEqual(await off(), ['', '', true, true, true, true, true, true]);
+  const clock = await text(page, 'clock-white');
+  await new Promise((r) => setTimeout(r, 1100));
+  assert.strictEqual(await text(page, 'clock-white'), clock, 'the clock ran without a connection');
+  await screenshot(page, 'offline');
+  await page.setOfflineMode(false);
+  await page.waitForSelector('#connection[hidden]', { timeout: 20000 });
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.deepStrictEqual(await off(), ['w', 'Your move', false, false, false, true, false, false]);
+  await move(page, 'h2h3', 'white');
+  await waitPlies(page, 3);
+  assert.strictEqual(await text(page, 'message'), '');
+  await waitPlies(page, 4);
+  await resign(page);
+  assert.deepStrictEqual(page.errors.filter((e) => !/WebSocket|ERR_INTERNET_DISCONNECTED/.test(e)), []);
   await page.close();
 });
 
@@ -287,7 +411,7 @@ test('a promotion is chosen in the dialog and played as that piece', async () =>
   await move(page, 'e7e8', 'white');
   await (await page.waitForSelector('[data-piece="wn"]')).click();
   await waitPlies(page, 2);
-  assert.strictEqual(await page.$eval('#moves li span', (el) => el.textContent), 'e8=N');
+  assert.strictEqual(await page.$eval('#moves .move', (el) => el.textContent), 'e8=N');
   await page.close();
 });
 
@@ -342,6 +466,10 @@ test('watching two engines: both thinking, no move input, and a second page on t
   const watcher = await openPage();
   await watcher.goto(page.url());
   await watcher.waitForSelector('#moves .move');
+  // The watcher's menu and thinking are the game's from the start.
+  assert.strictEqual(await menu(watcher), 'watch - korvelan braskovel - 1+0');
+  assert.match(await text(watcher, 'thinking'), /White \(korvelan\):[^]*Black \(braskovel\):/);
+  assert.strictEqual(await text(watcher, 'takeback-reason'), '');
   const plies = Number(await page.$eval('#moves', (el) => el.dataset.plies));
   await waitPlies(watcher, plies + 1);
   await waitPlies(page, plies + 1);
@@ -359,7 +487,8 @@ test('watching two engines: both thinking, no move input, and a second page on t
   await page.click('#new-game');
   await answer(page, true);
   await watcher.bringToFront();
-  await watcher.waitForFunction(() => document.getElementById('result').textContent === '*  a new game was started on its page');
+  await watcher.waitForFunction(() => document.getElementById('result').textContent === '*  a new game was started on its page',
+    { polling: 100 });
   assert.deepStrictEqual([...page.errors, ...watcher.errors], []);
   await Promise.all([page.close(), watcher.close()]);
 });

@@ -1,18 +1,15 @@
 // Games that outlive their page: a reload or a second tab joins the running
 // game by its id, a game with no page ends after the grace period, and its
-// PGN stays on the server.
+// PGN stays on the server, and in its games directory across a restart.
 'use strict';
 const test = require('node:test');
+require('./time-limit')(__filename, 180);
 const assert = require('node:assert');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
 const { Chess } = require('chess.js');
-const { connect, pageWithGame, serverHere, within, childPids } = require('./client');
-
-// A new page that has asked to join the game id.
-async function join(url, id) {
-  const page = await connect(url);
-  page.say({ type: 'join', game: id });
-  return page;
-}
+const { join, pageWithGame, runServer, serverHere, within, childPids } = require('./client');
 const isState = (m) => m.type === 'state';
 
 const pgnOf = (srv, id) => fetch(`${srv.url}game/${id}.pgn`).then(async (r) => [r.status, await r.text()]);
@@ -27,7 +24,7 @@ test('a game waits the grace period for its page, with its clock running, then e
   await first.closed;
   // A reload: the game is as it was, and the person's clock has run on.
   const askedAt = Date.now();
-  const again = await join(srv.url, before.game);
+  const again = await join(srv.url, before.game, first.key);
   const restored = await again.next(isState);
   assert.deepStrictEqual([restored.game, restored.moves, restored.running, restored.result],
     [before.game, before.moves, 'w', null]);
@@ -47,7 +44,7 @@ test('a game waits the grace period for its page, with its clock running, then e
   const read = new Chess();
   read.loadPgn(pgn);
   assert.deepStrictEqual(read.history().filter((m, i) => i % 2 === 0), ['e4', 'd4']);
-  const late = await join(srv.url, before.game);
+  const late = await join(srv.url, before.game, first.key);
   const ended = await late.next(isState);
   assert.deepStrictEqual([ended.result, ended.running, ended.moves.length], ['*', null, 4]);
   late.say({ type: 'move', move: 'g1f3' });
@@ -64,7 +61,7 @@ test('a game waits the grace period for its page, with its clock running, then e
 test('a second tab plays the same game; a reload racing the engine\'s move misses nothing', async (t) => {
   const srv = await serverHere(t);
   const tab = await pageWithGame(srv.url, 'fake');
-  const other = await join(srv.url, tab.state.game);
+  const other = await join(srv.url, tab.state.game, tab.key);
   await other.next(isState);
   tab.say({ type: 'move', move: 'e2e4' });
   const seen = await Promise.all([tab, other].map((p) => p.next((m) => isState(m) && m.moves.length === 2)));
@@ -77,7 +74,7 @@ test('a second tab plays the same game; a reload racing the engine\'s move misse
   for (let i = 0; i < 10; i++) {
     page.say({ type: 'move', move: new Chess(s.fen).moves({ verbose: true })[0].lan });
     page.close();
-    page = await join(srv.url, s.game);
+    page = await join(srv.url, s.game, tab.key);
     const plies = s.moves.length + 2;
     s = await page.next((m) => isState(m) && m.moves.length === plies && m.running === 'w');
   }
@@ -103,4 +100,65 @@ test('many reconnects leave one engine, and none once the game ends', async (t) 
   await within(srv.games.get(id).done, 'the game to end');
   assert.deepStrictEqual(childPids(), []);
   page.close();
+});
+
+test('finished games are kept on disk: their PGN and the list outlive a restart', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-games-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const games = path.join(dir, 'games');
+  const stopped = async (s) => {
+    s.proc.kill('SIGTERM');
+    return within(s.exited, 'the server to stop');
+  };
+  const first = await runServer(['--games-dir', games]);
+  t.after(() => first.proc.kill('SIGKILL'));
+  const page = await pageWithGame(first.url, 'braskovel');
+  page.say({ type: 'move', move: 'e2e4' });
+  await page.next((m) => m.type === 'state' && m.moves.length === 2);
+  page.say({ type: 'resign' });
+  const ended = await page.next((m) => m.type === 'state' && m.result);
+  page.say({ type: 'pgn' });
+  const download = await page.next((m) => m.type === 'pgn');
+  const date = new Date().toISOString().slice(0, 10);
+  assert.strictEqual(download.name, `${date}-you-braskovel-0-1-${ended.game}.pgn`);
+  // A game still running when the server stops is kept as unfinished.
+  const running = await pageWithGame(first.url, 'korvelan');
+  running.say({ type: 'move', move: 'd2d4' });
+  await running.next((m) => m.type === 'state' && m.moves.length === 2);
+  assert.deepStrictEqual(await stopped(first), { code: 0, signal: null });
+  assert.deepStrictEqual(fs.readdirSync(games).sort(),
+    [download.name, `${date}-you-korvelan-unfinished-${running.state.game}.pgn`].sort());
+  const second = await runServer(['--games-dir', games]);
+  t.after(() => second.proc.kill('SIGKILL'));
+  const res = await fetch(`${second.url}game/${ended.game}.pgn`);
+  assert.strictEqual(res.status, 200);
+  assert.strictEqual(res.headers.get('content-disposition'), `attachment; filename="${download.name}"`);
+  const text = await res.text();
+  assert.strictEqual(text, download.text);
+  const board = new Chess();
+  board.loadPgn(text);
+  assert.deepStrictEqual([board.history().length, board.getHeaders().Result], [2, '0-1']);
+  const list = await (await fetch(`${second.url}games`)).json();
+  assert.deepStrictEqual(list.map((g) => g.id).sort(), [ended.game, running.state.game].sort());
+  assert.strictEqual(list.find((g) => g.id === ended.game).name, download.name);
+  await stopped(second);
+});
+
+test('a games directory that cannot be written is one line at start-up, and play goes on', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-games-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'not-a-directory');
+  fs.writeFileSync(file, '');
+  const s = await runServer(['--games-dir', path.join(file, 'games')]);
+  t.after(() => s.proc.kill('SIGKILL'));
+  const page = await pageWithGame(s.url, 'braskovel');
+  page.say({ type: 'move', move: 'e2e4' });
+  await page.next((m) => m.type === 'state' && m.moves.length === 2);
+  page.say({ type: 'resign' });
+  const ended = await page.next((m) => m.type === 'state' && m.result);
+  await within(new Promise((r) => setTimeout(r, 300)), 'a pause');
+  assert.strictEqual((await fetch(`${s.url}game/${ended.game}.pgn`)).status, 200);
+  const lines = s.stderr().trim().split('\n');
+  assert.strictEqual(lines.length, 1, s.stderr());
+  assert.match(lines[0], /^games are not kept on disk: cannot write .*not-a-directory\/games \(ENOTDIR\); play goes on$/);
 });
