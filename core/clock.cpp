@@ -44,11 +44,12 @@ long (*monotonic_ms)() = steady_ms;
 namespace guard_detail {
 bool armed = false;
 bool tripped = false;
+unsigned polls = 0;
 volatile std::sig_atomic_t check_due = 0;
 
 void check_deadline() {
   check_due = 0;
-  if (armed && monotonic_ms() >= deadline_ms) tripped = true;
+  if (monotonic_ms() >= deadline_ms) tripped = true;
 }
 }  // namespace guard_detail
 
@@ -79,6 +80,7 @@ void set_check_timer(long ms) {
 
 void arm_guard(long clock) {
   guard_detail::tripped = false;
+  guard_detail::polls = 0;
   guard_detail::armed = clock > 0;
   if (!guard_detail::armed) {
     set_check_timer(0);
@@ -87,7 +89,7 @@ void arm_guard(long clock) {
   const long spare = clock > GUARD_RESERVE ? clock - GUARD_RESERVE : 0;
   // Half of the spare hundredths, in milliseconds.
   deadline_ms = monotonic_ms() + spare * 5;
-  guard_detail::check_due = 1;  // the first poll reads the clock
+  guard_detail::check_due = 0;
   set_check_timer(GUARD_CHECK_MS);
 }
 

@@ -34,10 +34,12 @@ TEST(Clock, RealTimeOfDayIsWithinADay) {
 long fake_ms = 0;
 long fake_monotonic() { return fake_ms; }
 
-// Polls the guard with a reading due, as the timer marks one.
-bool tripped_at_a_reading() {
-  guard_detail::check_due = 1;
-  return guard_poll();
+// Polls the guard once per step of a period, returning whether it has
+// tripped by the end of the period.
+bool tripped_after_a_period() {
+  bool tripped = false;
+  for (unsigned i = 0; i < GUARD_POLL_PERIOD; ++i) tripped = guard_poll();
+  return tripped;
 }
 
 TEST(ClockGuard, TripsAtHalfTheClockBeyondTheReserve) {
@@ -45,7 +47,7 @@ TEST(ClockGuard, TripsAtHalfTheClockBeyondTheReserve) {
   monotonic_ms = fake_monotonic;
   struct Case {
     long clock;       // hundredths left at arming
-    long elapsed_ms;  // time passed before the poll
+    long elapsed_ms;  // time passed before the polls
     bool trips;
   };
   const Case cases[] = {
@@ -65,25 +67,32 @@ TEST(ClockGuard, TripsAtHalfTheClockBeyondTheReserve) {
     arm_guard(c.clock);
     EXPECT_FALSE(guard_tripped());
     fake_ms += c.elapsed_ms;
-    EXPECT_EQ(tripped_at_a_reading(), c.trips) << c.clock << " " << c.elapsed_ms;
+    EXPECT_EQ(tripped_after_a_period(), c.trips) << c.clock << " " << c.elapsed_ms;
   }
-  // The first poll after arming reads the clock.
+  // A reading the timer marks due comes at the next poll, within a period.
   fake_ms = 0;
-  arm_guard(100);
+  arm_guard(1100);
+  guard_poll();
+  fake_ms = 5000;
+  guard_detail::check_due = 1;
+  EXPECT_TRUE(guard_poll());
+  // The clock is read only once a period: polls in between see the old state.
+  fake_ms = 0;
+  arm_guard(1100);
+  for (unsigned i = 1; i < GUARD_POLL_PERIOD; ++i) guard_poll();
+  fake_ms = 5000;
+  EXPECT_FALSE(guard_tripped());
   EXPECT_TRUE(guard_poll());
   // Tripped stays tripped, even if the clock were to go back, until the
   // guard is armed or disarmed again.
-  arm_guard(1100);
-  fake_ms = 5000;
-  EXPECT_TRUE(tripped_at_a_reading());
   fake_ms = 0;
-  EXPECT_TRUE(tripped_at_a_reading());
+  EXPECT_TRUE(tripped_after_a_period());
   disarm_guard();
   EXPECT_FALSE(guard_tripped());
   fake_ms = 1000000000;
-  EXPECT_FALSE(tripped_at_a_reading());
+  EXPECT_FALSE(tripped_after_a_period());
   arm_guard(1100);
-  EXPECT_FALSE(tripped_at_a_reading());
+  EXPECT_FALSE(tripped_after_a_period());
   disarm_guard();
   monotonic_ms = saved;
 }
