@@ -21,8 +21,12 @@ void close_all(std::initializer_list<int> fds) {
 }
 
 // Waits for the child's report on its exec: nothing (the report pipe closed
-// by the exec) or the errno of a failed one.
+// by the exec) or the errno of a failed one.  A child held up before its
+// exec (stopped) is taken as started after a second; its silence is then
+// the watchdog's to find.
 int exec_error(int report) {
+  pollfd p{report, POLLIN, 0};
+  if (poll(&p, 1, 1000) <= 0) return 0;
   int error = 0;
   ssize_t r;
   while ((r = read(report, &error, sizeof error)) < 0 && errno == EINTR) {

@@ -143,25 +143,59 @@ bool Engine::continue_game(const Request& r) {
   return false;
 }
 
-bool Engine::new_game(const Request& r) {
+namespace {
+
+// How a position is set up for the engine: the position file, a move of
+// White's to send after "new" (the engine then answers as Black) or none
+// (the engine is told "white"), and whether the position is mirrored.
+struct Setup {
+  Position file;
+  std::optional<Move> move;
+  bool mirrored = false;
+};
+
+// Squares of the knight's return below.
+constexpr s8 G1 = 17, F3 = 36;
+
+Setup setup_of(const Request& r) {
   const Position& p = r.position;
-  const bool from_parent = !p.white && r.parent && r.parent->white && same_position(after(*r.parent, r.last), p);
-  mirrored_ = !p.white && !from_parent;
-  engine_white_ = p.white || mirrored_;
-  const Position file = from_parent ? *r.parent : mirrored_ ? mirrored(p) : p;
+  // After a White move from the file's position the engine keeps its book;
+  // in analysis that is what must not happen.
+  if (!r.analysis && !p.white && r.parent && r.parent->white && same_position(after(*r.parent, r.last), p))
+    return {*r.parent, r.last, false};
+  Setup s{p.white ? p : mirrored(p), std::nullopt, !p.white};
+  const Position start = initial_position();
+  if (!r.analysis || !std::equal(s.file.pl, s.file.pl + 100, start.pl)) return s;
+  // The one board the book knows at the first move of a game set up from
+  // the file is the initial one with White to move.  Seen from the other
+  // side (the same board, Black to move) it is reached by a White knight's
+  // return from f3, where no book line stands: the engine answers that as
+  // Black.
+  Setup turned{mirrored(s.file), Move{F3, G1, 0}, !s.mirrored};
+  turned.file.white = true;
+  std::swap(turned.file.pl[G1], turned.file.pl[F3]);
+  return turned;
+}
+
+}  // namespace
+
+bool Engine::new_game(const Request& r) {
+  const Setup s = setup_of(r);
   std::string why;
   // The engine reads the position only from the file: without it, it would
   // search whatever the file held before.
-  if (!write_text_file("plansza1.txt", position_file_text(file), &why)) {
+  if (!write_text_file("plansza1.txt", position_file_text(s.file), &why)) {
     fail(why);
     return false;
   }
+  mirrored_ = s.mirrored;
+  board_ = mirrored_ ? mirrored(r.position) : r.position;
+  engine_white_ = board_.white;
   child_.send("new");
   send_clock(r);
-  board_ = mirrored_ ? mirrored(p) : p;
   in_game_ = true;
-  if (from_parent) {
-    child_.send("usermove " + move_text(r.last));
+  if (s.move) {
+    child_.send("usermove " + move_text(*s.move));
     return true;
   }
   child_.send("white");
@@ -170,7 +204,7 @@ bool Engine::new_game(const Request& r) {
 }
 
 void Engine::begin(const Request& r) {
-  if (!continue_game(r)) new_game(r);
+  if (r.analysis || !continue_game(r)) new_game(r);
 }
 
 void Engine::think(const Request& r) {

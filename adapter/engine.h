@@ -24,6 +24,7 @@ struct Request {
   Move last{};                   // the move from parent to position
   long clock_cs = 0;             // the engine's clock for the "time" line
   long other_cs = 0;             // the opponent's, for "otim"
+  bool analysis = false;         // set up where the engine's book has no move
   // Milliseconds after the start by which the engine must have answered,
   // else it is taken as frozen and hurried (0: no limit, as in analysis).
   long watchdog_ms = 0;

@@ -1,6 +1,7 @@
 #include "adapter/front.h"
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 
 #include "adapter/log.h"
@@ -46,6 +47,38 @@ double start_search(Engine& engine, const Game& game, const Limits& limits, doub
   r.watchdog_ms = watchdog_ms(clock, limits);
   engine.think(r);
   return clock.deadline_ms > 0 ? now + clock.deadline_ms / 1000.0 : 0;
+}
+
+namespace {
+
+// korvelan searches one depth per move, which a game's first move takes
+// from the clock: 7 plies up to 120 s, 8 up to 600 s, 9 beyond.  An
+// analysis searches on these clocks in turn (each a fresh game, as only
+// its first move is searched at a depth the clock sets); braskovel
+// deepens by itself and is asked once.
+constexpr long KORVELAN_ANALYSIS_CS[] = {12000, 60000, TIME_MOST};
+constexpr long BRASKOVEL_ANALYSIS_CS[] = {TIME_MOST};
+
+}  // namespace
+
+bool start_analysis(Engine& engine, const Game& game, int round) {
+  const bool korvelan = engine.kind() == Kind::korvelan;
+  const int rounds = korvelan ? std::size(KORVELAN_ANALYSIS_CS) : std::size(BRASKOVEL_ANALYSIS_CS);
+  if (round >= rounds) return false;
+  Request r = game.request();
+  r.clock_cs = r.other_cs = korvelan ? KORVELAN_ANALYSIS_CS[round] : BRASKOVEL_ANALYSIS_CS[round];
+  r.analysis = true;
+  engine.think(r);
+  return true;
+}
+
+std::optional<Thought> final_thought(const Engine& engine, const std::optional<Thought>& last, Move m) {
+  if (engine.kind() != Kind::korvelan || !last) return std::nullopt;
+  Thought t = *last;
+  t.fail_high = false;
+  t.pv = {m};
+  t.pv_mates = ends_in_mate(engine.request().position, t.pv);
+  return t;
 }
 
 Request Game::request() const {

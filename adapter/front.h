@@ -51,6 +51,18 @@ double start_search(Engine& engine, const Game& game, const Limits& limits, doub
 // the real clock, plus a margin; 0 for an analysis, which has no end.
 long watchdog_ms(const EngineClock& clock, const Limits& limits);
 
+// Starts search `round` (0, 1, ...) of an analysis of the game's current
+// position, each on a larger clock than the one before so that the depth
+// rises; false when there is no further round.
+bool start_analysis(Engine& engine, const Game& game, int round);
+
+// The last thinking line of a search that korvelan ended with move m: its
+// last score and depth, m as the path.  korvelan's lines name no move, and
+// front ends record the score and line that come before the move.
+// nullopt when the search showed no score (a book move, a single legal
+// move).
+std::optional<Thought> final_thought(const Engine& engine, const std::optional<Thought>& last, Move m);
+
 // One protocol side: fed the front end's lines, told of the time.
 class Front {
  public:

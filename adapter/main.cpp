@@ -17,6 +17,7 @@
 #include <string>
 
 #include "adapter/engine.h"
+#include "adapter/front.h"
 #include "adapter/log.h"
 #include "adapter/output.h"
 #include "adapter/uci.h"
@@ -36,7 +37,10 @@ void usage() {
                "   or: korvelan-uci, braskovel-uci, korvelan-xb, braskovel-xb [--log FILE]\n");
 }
 
-// The protocol and engine named by the program's own name, then the options.
+// The protocol and engine named by the program's own name, then the
+// options.  Empty and unknown arguments, and an option without its value,
+// are ignored with one line on stderr: front ends pass what their users
+// typed, a trailing blank included, and engines take no offence at it.
 bool read_options(int argc, char** argv, Options* o) {
   std::string name = argv[0];
   name = name.substr(name.rfind('/') + 1);
@@ -46,14 +50,14 @@ bool read_options(int argc, char** argv, Options* o) {
     const std::string suffix = name.substr(dash + 1);
     o->protocol = suffix == "xb" ? "xboard" : suffix;
   }
+  std::string ignored;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (i + 1 >= argc) return false;
-    if (a == "--protocol") o->protocol = argv[++i];
-    else if (a == "--engine") o->engine = argv[++i];
-    else if (a == "--log") o->log = argv[++i];
-    else return false;
+    std::string* value = a == "--protocol" ? &o->protocol : a == "--engine" ? &o->engine : a == "--log" ? &o->log : nullptr;
+    if (value != nullptr && i + 1 < argc) *value = argv[++i];
+    else ignored += " '" + a + "'";
   }
+  if (!ignored.empty()) std::fprintf(stderr, "adapter: arguments ignored:%s\n", ignored.c_str());
   return (o->protocol == "uci" || o->protocol == "xboard") && (o->engine == "korvelan" || o->engine == "braskovel");
 }
 
@@ -140,6 +144,11 @@ int main(int argc, char** argv) {
   if (!o.log.empty()) open_log(o.log);
   Engine engine(o.engine == "korvelan" ? Kind::korvelan : Kind::braskovel, engine_path(o.engine));
   std::unique_ptr<Front> front = o.protocol == "uci" ? make_uci_front(engine) : make_xboard_front(engine);
+  // A plain name line at once, as engines commonly print: some front ends
+  // wait for a first line before they speak, and every front end passes
+  // over a line it does not know ("id name" would be out of place before
+  // "uci").
+  say(engine_name(engine.kind()) + " by " + ENGINE_AUTHOR);
   engine.start();  // one that cannot start is reported and tried again by the engine's timer
   Input input;
   bool open = true;

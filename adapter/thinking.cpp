@@ -1,8 +1,8 @@
 #include "adapter/thinking.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace adapter {
 
@@ -72,7 +72,7 @@ bool parse_braskovel(const std::string& line, const Position& searched, bool mir
   t->time_cs = static_cast<long>(time_cs);
   t->nodes = static_cast<long>(nodes);
   t->pv = legal_prefix(path_moves(rest), searched, mirrored);
-  t->pv_mates = std::strchr(rest, '#') != nullptr;
+  t->pv_mates = ends_in_mate(searched, t->pv);
   return true;
 }
 
@@ -96,17 +96,21 @@ bool parse_thinking(Kind kind, const std::string& line, const Position& searched
   return kind == Kind::braskovel ? parse_braskovel(line, searched, mirrored, t) : parse_korvelan(line, t);
 }
 
-int mate_plies(const Thought& t) {
+bool ends_in_mate(Position p, const std::vector<Move>& pv) {
+  for (Move m : pv) p = after(p, m);
+  return !pv.empty() && in_check(p) && legal_moves(p).empty();
+}
+
+int mate_moves(const Thought& t) {
+  const int length = static_cast<int>(t.pv.size());
+  // An odd path ends with the searching side's move: it mates.
+  if (t.pv_mates) return length % 2 == 1 ? (length + 1) / 2 : -length / 2;
   if (!t.has_score || std::abs(t.score) < MATE_SCORE) return 0;
-  const bool engine_mates = t.score > 0;
-  if (t.pv_mates && !t.pv.empty()) {
-    const int n = static_cast<int>(t.pv.size());
-    // The winner's last move ends the path: an odd length when the engine mates.
-    return engine_mates ? (n % 2 == 1 ? n : n + 1) : (n % 2 == 0 ? n : n + 1);
-  }
-  const int plies = t.depth - (std::abs(t.score) - KING_SCORE);
-  const int at_least = engine_mates ? 1 : 2;
-  return plies < at_least ? at_least : plies;
+  const bool mates = t.score > 0;
+  int plies = std::max(t.depth - (std::abs(t.score) - KING_SCORE), length + 1);
+  // The winner makes the last move: odd plies for a mate, even against.
+  if ((plies % 2 == 1) != mates) ++plies;
+  return mates ? (plies + 1) / 2 : -plies / 2;
 }
 
 }  // namespace adapter

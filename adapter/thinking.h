@@ -21,7 +21,7 @@ struct Thought {
   int move_number = 0;    // korvelan: the root move now searched, 1 ..
   int move_count = 0;     //   of this many
   std::vector<Move> pv;   // real moves from the searched position
-  bool pv_mates = false;  // the engine's path ends in its mate marker
+  bool pv_mates = false;  // the path ends in mate, by the adapter's rules
 };
 
 // Reads a thinking line of the engine.  `searched` is the position searched
@@ -30,8 +30,15 @@ struct Thought {
 // moves are legal.  False when the line is no thinking line.
 bool parse_thinking(Kind kind, const std::string& line, const Position& searched, bool mirrored, Thought* t);
 
-// Plies to the mate a score announces, 0 when it announces none (both
-// engines score a mate 10000 and more, with the plies still to go on top).
-int mate_plies(const Thought& t);
+// Whether the moves of pv, played from p, end in checkmate.
+bool ends_in_mate(Position p, const std::vector<Move>& pv);
+
+// The mate a thought announces, in moves: positive when the side searched
+// mates, negative when it is mated, 0 when it announces none.  A path that
+// ends in mate gives the distance exactly; a mate score without one is the
+// engines' own estimate (both score a mate 10000 and more, with plies on
+// top that stand for the depth still to go, not for the distance), and is
+// never shown nearer than the end of the path.
+int mate_moves(const Thought& t);
 
 }  // namespace adapter

@@ -14,10 +14,8 @@ namespace {
 constexpr long MOST_MOVES_TO_GO = 1000, MOST_DEPTH = 200, MOST_NODES = 1000000000000L;
 
 std::string score_text(const Thought& t) {
-  const int plies = mate_plies(t);
-  if (plies == 0) return "score cp " + std::to_string(t.score);
-  const int moves = (plies + 1) / 2;
-  return "score mate " + std::to_string(t.score > 0 ? moves : -moves);
+  const int moves = mate_moves(t);
+  return moves == 0 ? "score cp " + std::to_string(t.score) : "score mate " + std::to_string(moves);
 }
 
 class Uci : public Front {
@@ -216,23 +214,43 @@ class Uci : public Front {
     infinite_ = l.infinite || ponder;
     searching_ = true;
     started_ = seconds_since_start();
+    last_.reset();
+    if (l.infinite && !ponder) {
+      round_ = 0;
+      start_analysis(engine_, game_, round_);
+      deadline_ = 0;
+      return;
+    }
+    round_ = -1;
     deadline_ = start_search(engine_, game_, l, started_);
   }
 
+  // The move of the last finished search of an analysis answers a stop;
+  // a deeper one still running is dropped.
   void stop() {
     if (!searching_) return;
     infinite_ = false;
-    if (held_) answer(held_);
-    else engine_.hurry();
+    if (held_) {
+      engine_.drop();
+      answer(held_);
+    } else {
+      engine_.hurry();
+    }
   }
 
   void engine_moved(Move m) {
     if (!searching_) return;
-    if (infinite_) {
-      held_ = m;  // an infinite search answers only when stopped
+    if (const std::optional<Thought> t = final_thought(engine_, last_, m)) say(info_text(*t));
+    if (!infinite_) {
+      answer(m);
       return;
     }
-    answer(m);
+    held_ = m;  // an infinite search answers only when stopped
+    // An analysis goes on deeper.
+    if (round_ >= 0) {
+      last_.reset();
+      start_analysis(engine_, game_, ++round_);
+    }
   }
 
   void answer(std::optional<Move> m) {
@@ -242,24 +260,28 @@ class Uci : public Front {
     say("bestmove " + (m ? move_text(*m) : std::string("0000")));
   }
 
+  // Every info line carries a score: korvelan's lines before its first
+  // root move has one, and its lines for a move searched again, are left out.
   void thought(const Thought& t) {
-    if (!searching_ || held_) return;
+    if (!searching_ || !t.has_score || t.fail_high) return;
+    last_ = t;
+    say(info_text(t));
+  }
+
+  std::string info_text(const Thought& t) const {
     const long ms = t.time_cs >= 0 ? t.time_cs * 10 : static_cast<long>((seconds_since_start() - started_) * 1000);
     std::string s = "info depth " + std::to_string(t.depth);
-    if (engine_.kind() == Kind::korvelan) {
-      if (t.fail_high) return;
-      s += " currmovenumber " + std::to_string(t.move_number);
-      if (t.has_score) s += " " + score_text(t);
-      say(s);
-      return;
+    if (t.move_number > 0 && t.pv.empty()) s += " currmovenumber " + std::to_string(t.move_number);
+    s += " " + score_text(t) + " time " + std::to_string(ms);
+    if (t.nodes >= 0) {
+      s += " nodes " + std::to_string(t.nodes);
+      if (ms > 0) s += " nps " + std::to_string(t.nodes * 1000 / ms);
     }
-    s += " " + score_text(t) + " time " + std::to_string(ms) + " nodes " + std::to_string(t.nodes);
-    if (ms > 0) s += " nps " + std::to_string(t.nodes * 1000 / ms);
     if (!t.pv.empty()) {
       s += " pv";
       for (Move m : t.pv) s += " " + move_text(m);
     }
-    say(s);
+    return s;
   }
 
   Engine& engine_;
@@ -268,6 +290,8 @@ class Uci : public Front {
   bool searching_ = false;
   bool infinite_ = false;
   std::optional<Move> held_;
+  std::optional<Thought> last_;  // the search's last thinking line with a score
+  int round_ = -1;               // the analysis's search, -1 outside analysis
   double started_ = 0, deadline_ = 0;
   bool finished_ = false;
 };

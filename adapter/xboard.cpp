@@ -15,7 +15,7 @@ namespace {
 bool quietly_ignored(const std::string& c) {
   static const char* const words[] = {"accepted", "rejected", "hard", "easy", "random", "computer", "name",
                                       "rating", "ics", "bk", "hint", "nps", "memory", "cores", "egtpath",
-                                      "option", "draw", ".", "xboard", "post", "nopost", "exclude", "include"};
+                                      "option", "draw", "xboard", "post", "nopost", "exclude", "include"};
   for (const char* w : words)
     if (c == w) return true;
   return false;
@@ -127,6 +127,8 @@ class Xboard : public Front {
     } else if (c == "result") {
       halt();
       force_ = true;
+    } else if (c == ".") {
+      progress();
     } else if (c == "quit") {
       finished_ = true;
     } else if (quietly_ignored(c)) {
@@ -166,10 +168,17 @@ class Xboard : public Front {
       return;
     }
     if (!analyzing_ && !engine_on_move()) return;
-    Limits l;
+    searching_ = true;
+    started_ = seconds_since_start();
+    last_.reset();
     if (analyzing_) {
-      l.infinite = true;
-    } else {
+      round_ = 0;
+      start_analysis(engine_, game_, round_);
+      deadline_ = 0;
+      return;
+    }
+    Limits l;
+    {
       l.own_ms = own_cs_ >= 0 ? own_cs_ * 10 : base_ms_;
       l.other_ms = other_cs_ >= 0 ? other_cs_ * 10 : base_ms_;
       l.inc_ms = inc_ms_;
@@ -178,8 +187,6 @@ class Xboard : public Front {
       l.movetime_ms = move_ms_;
       l.depth = depth_;
     }
-    searching_ = true;
-    started_ = seconds_since_start();
     deadline_ = start_search(engine_, game_, l, started_);
   }
 
@@ -215,8 +222,14 @@ class Xboard : public Front {
 
   void engine_moved(Move m) {
     if (!searching_) return;
+    if (const std::optional<Thought> t = final_thought(engine_, last_, m)) say(thought_text(*t));
+    if (analyzing_) {
+      // The analysis goes on deeper while it can.
+      last_.reset();
+      searching_ = start_analysis(engine_, game_, ++round_);
+      return;
+    }
     searching_ = false;
-    if (analyzing_) return;  // the analysis ran to its end
     game_.play(m);
     say("move " + move_text(m));
     if (legal_moves(game_.current()).empty()) say(result_line());
@@ -224,21 +237,39 @@ class Xboard : public Front {
 
   void thought(const Thought& t) {
     if (!searching_ || t.fail_high || !t.has_score) return;
-    const long cs = t.time_cs >= 0 ? t.time_cs : static_cast<long>((seconds_since_start() - started_) * 100);
-    const int plies = mate_plies(t);
-    const long score = plies == 0 ? t.score : (t.score > 0 ? 100000 + (plies + 1) / 2 : -100000 - (plies + 1) / 2);
-    std::string pv;
-    if (engine_.kind() == Kind::korvelan) {
-      pv = "(" + std::to_string(t.move_number) + "/" + std::to_string(t.move_count) + ")";
-    } else {
-      Position p = game_.current();
-      for (Move m : t.pv) {
-        pv += (pv.empty() ? "" : " ") + san(p, m);
-        p = after(p, m);
-      }
+    last_ = t;
+    say(thought_text(t));
+  }
+
+  // depth score time nodes pv, the pv in SAN.  korvelan's lines have no
+  // path until its move (the root move's number goes to "stat01" only, so
+  // that no front end takes it for a move).
+  std::string thought_text(const Thought& t) const {
+    const long cs = elapsed_cs(t);
+    const int moves = mate_moves(t);
+    const long score = moves == 0 ? t.score : moves > 0 ? 100000 + moves : -100000 + moves;
+    std::string s = std::to_string(t.depth) + " " + std::to_string(score) + " " + std::to_string(cs) + " " +
+                    std::to_string(t.nodes < 0 ? 0 : t.nodes);
+    Position p = game_.current();
+    for (Move m : t.pv) {
+      s += " " + san(p, m);
+      p = after(p, m);
     }
-    say(std::to_string(t.depth) + " " + std::to_string(score) + " " + std::to_string(cs) + " " +
-        std::to_string(t.nodes < 0 ? 0 : t.nodes) + " " + pv);
+    return s;
+  }
+
+  long elapsed_cs(const Thought& t) const {
+    return t.time_cs >= 0 ? t.time_cs : static_cast<long>((seconds_since_start() - started_) * 100);
+  }
+
+  // The answer to "." in analysis: time, nodes, depth, root moves left and
+  // in all (korvelan's lines count them; braskovel's do not).
+  void progress() {
+    if (!analyzing_ || !last_) return;
+    const Thought& t = *last_;
+    const int left = t.move_count > 0 ? t.move_count - t.move_number + 1 : 0;
+    say("stat01 " + std::to_string(elapsed_cs(Thought{})) + " " + std::to_string(t.nodes < 0 ? 0 : t.nodes) + " " +
+        std::to_string(t.depth) + " " + std::to_string(left) + " " + std::to_string(t.move_count));
   }
 
   void colour(bool white) {
@@ -360,6 +391,8 @@ class Xboard : public Front {
   long base_ms_ = 5 * 60 * 1000, inc_ms_ = 0, move_ms_ = -1;
   int depth_ = 0;
   double started_ = 0, deadline_ = 0;
+  std::optional<Thought> last_;  // the search's last thinking line with a score
+  int round_ = 0;                // the analysis's search
 };
 
 }  // namespace

@@ -84,8 +84,9 @@ const USAGE = `usage: match.sh [options]            (the runner)
                           "easy" to xboard engines, no "go ponder" to UCI)
   --seed N                seed of every random choice (default: from the clock;
                           --srand N is the same)
-  --margin S              a move later than the clock plus S seconds is a
-                          hang (default 5)
+  --margin S              a move later than the clock (and timemargin=) plus
+                          S seconds is a hang (default 5; tc=inf: 10 minutes
+                          plus S)
   --grace S               after a mate or stalemate, the time the side on
                           move has to print a result line; a move in it is a
                           fault (default 1)

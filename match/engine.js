@@ -103,13 +103,11 @@ class Engine {
   }
 
   // Peak resident memory so far (VmHWM), kept as the largest value seen:
-  // of the engine's process, or with `family` the sum over every process
-  // of its family (an engine behind a wrapper script is the wrapper's
-  // child).
-  sampleMemory(family = false) {
-    if (this.exited) return;
-    const pids = family ? this.familyPids() : [this.proc.pid];
-    const kib = pids.reduce((sum, pid) => sum + peakOf(pid), 0);
+  // of the engine's process, or the sum over the processes `pids` of its
+  // family (an engine behind a wrapper script is the wrapper's child).
+  sampleMemory(pids = null) {
+    if (this.exited || !this.proc || !this.proc.pid) return;
+    const kib = (pids || [this.proc.pid]).reduce((sum, pid) => sum + peakOf(pid), 0);
     this.peakKiB = Math.max(this.peakKiB, kib);
   }
 
@@ -145,9 +143,11 @@ class Engine {
 
   // Ends the process: "quit", then SIGTERM and SIGKILL to its whole process
   // group and its family if the engine or anything it started lingers.
-  // What even SIGKILL does not end is named in leftRunning.
+  // What even SIGKILL does not end is named in leftRunning.  The family's
+  // peak memory is taken first, while it still runs.
   async stop(events) {
     const before = this.familyPids();
+    this.sampleMemory(before);
     if (!this.exited) {
       this.send('quit');
       await events.until(() => this.exited, 1000);

@@ -178,7 +178,7 @@ async function playGame(job, settings, log, abort) {
     ending = { result: err.player === white ? '0-1' : '1-0', reason: err.message };
     if (err.kind === 'aborted') ending.result = '*';
   }
-  for (const p of [white, black]) p.engine.sampleMemory(true);
+  for (const p of [white, black]) p.engine.sampleMemory();
   for (const p of [white, black]) if (p.engine.proc && !p.engine.exited) p.tell(ending.result, ending.reason);
   // One at a time: the game's event queue takes one waiter.
   for (const p of [white, black]) if (p.engine.proc) await p.stop();

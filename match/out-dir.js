@@ -23,9 +23,14 @@ function lockAlive(text) {
   if (host && host !== os.hostname()) return true;
   try {
     process.kill(Number(pid), 0);
-    return true;
   } catch (e) {
-    return e.code === 'EPERM';
+    if (e.code !== 'EPERM') return false;
+  }
+  // The number may since have been given to another program.
+  try {
+    return fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes('run.js');
+  } catch (e) {
+    return true;
   }
 }
 

@@ -135,6 +135,13 @@ async function run(settings, argv) {
   for (const j of planned) { j.whiteIndex = j.white.index; j.blackIndex = j.black.index; }
   await checkOptions(settings.engines);
   if (dir) lockOutput(dir);
+  for (const file of [settings.pgnout && settings.pgnout.file, settings.epdout].filter(Boolean)) {
+    try {
+      fs.appendFileSync(file, '');
+    } catch (e) {
+      throw new OutputError(`cannot write ${file}: ${e.code || e.message}`);
+    }
+  }
   const bad = settings.openings ? settings.openings.bad : [];
   for (const b of bad) console.log(`opening at line ${b.line} of ${settings.openings.file} is left out: ${b.reason}`);
   for (const s of skipped) console.log(`opening ${s.opening + 1} (line ${s.line}) is not played in game ${s.id}: ${s.engine} cannot take it: ${s.reason}`);

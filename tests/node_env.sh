@@ -9,6 +9,10 @@ if ! command -v node >/dev/null || ! grep -qs '"node_modules/@korvelan/chromium"
   echo "SKIPPED: node or the workspace's npm packages are missing (source tools/deps.sh; install_node_deps)"
   exit 77
 fi
+if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 18 ? 0 : 1)'; then
+  echo "SKIPPED: Node.js $(node --version) is older than 18, the oldest the workspace supports"
+  exit 77
+fi
 
 # Skips the test (77) when there is no Chromium; exports CHROMIUM, the
 # program the browser tests start.

@@ -45,11 +45,16 @@ pid_t engine_of(pid_t adapter) {
   return child;
 }
 
-// Waits for the adapter to run an engine process other than `old` (0 for any).
+// Waits for the adapter to run an engine process other than `old` (0 for
+// any), past its exec.
 pid_t new_engine(pid_t adapter, pid_t old = 0, double seconds = 5) {
   for (const double end = now() + seconds; now() < end; usleep(5000)) {
     const pid_t p = engine_of(adapter);
-    if (p > 0 && p != old) return p;
+    char exe[4096] = {};
+    if (p <= 0 || p == old || readlink(("/proc/" + std::to_string(p) + "/exe").c_str(), exe, sizeof exe - 1) <= 0)
+      continue;
+    const std::string name = exe;
+    if (name.substr(name.rfind('/') + 1) != "adapter") return p;
   }
   return 0;
 }

@@ -153,7 +153,7 @@ TEST(AdapterThinking, EnginePathsBecomeLegalMovesAndMates) {
   // A mate the path shows: mate in 1 for the engine, mated in 1 against it.
   const Position mate = fen("7k/6pp/8/8/8/8/8/R3K3 w - - 0 1");
   ASSERT_TRUE(parse_thinking(Kind::braskovel, "6 10004 0 9 0 Wa1a8+#", mate, false, &t));
-  EXPECT_EQ(mate_plies(t), 1);
+  EXPECT_EQ(mate_moves(t), 1);
   // korvelan: depth, score, root move k of a; no score before the first.
   ASSERT_TRUE(parse_thinking(Kind::korvelan, "7 -12000 1 1 (1/20) KORVELAN", start, false, &t));
   EXPECT_FALSE(t.has_score);

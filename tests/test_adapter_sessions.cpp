@@ -5,7 +5,9 @@
 // rules model.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "adapter/rules.h"
 #include "tests/adapter_moves.h"
@@ -43,7 +45,9 @@ TEST_P(BothEngines, UciHandshakeAndReadyDuringASearch) {
   s.send("uci");
   EXPECT_EQ(s.expect("uciok", 5), "uciok");
   EXPECT_LT(engine_session::seconds_now() - start, HANDSHAKE_SECONDS);
-  EXPECT_EQ(s.skipped().front(), "id name " + GetParam());
+  ASSERT_EQ(s.skipped().size(), 3u);
+  EXPECT_EQ(s.skipped()[0], GetParam() + " by the korvelan-braskovel developers");  // the start-up line
+  EXPECT_EQ(s.skipped()[1], "id name " + GetParam());
   s.send("position startpos moves e2e4");
   s.send("go movetime 1500");
   s.send("isready");
@@ -244,6 +248,174 @@ TEST_P(BothEngines, EndOfInputMidSearchEndsEverythingWithinASecond) {
   EXPECT_NE(log.find("engine ended"), std::string::npos);
   // The engine's own command log is complete: it holds the search's start.
   EXPECT_NE(s.file("zapiswinbord.txt").find("new\n"), std::string::npos);
+}
+
+// The start-up line comes at once, before the front end says anything, in
+// both protocols; empty and unknown arguments are passed over with one line
+// on stderr.
+TEST_P(BothEngines, StartUpLineAtOnceAndExtraArgumentsIgnored) {
+  for (const std::string& program : {uci(), xb()}) {
+    const double start = engine_session::seconds_now();
+    Session s(program, {"", "--frobnicate", "--log"});
+    EXPECT_EQ(s.expect(GetParam(), 5), GetParam() + " by the korvelan-braskovel developers") << program;
+    EXPECT_TRUE(s.skipped().empty());
+    EXPECT_LT(engine_session::seconds_now() - start, HANDSHAKE_SECONDS);
+    const bool is_uci = program == uci();
+    s.send(is_uci ? "uci" : "protover 2");
+    EXPECT_NE(s.expect(is_uci ? "uciok" : "feature", 5), "") << program;
+    s.send("quit");
+    EXPECT_EQ(s.wait_exit(2), 0);
+  }
+  const std::string command = "d=$(mktemp -d) && cd \"$d\" && cp " SOURCE_DIR "/data/*.txt . && " BUILD_DIR "/" + uci() +
+                              " '' --frobnicate </dev/null 2>&1 >/dev/null; cd / && rm -rf \"$d\"";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string err;
+  char chunk[256];
+  while (std::fgets(chunk, sizeof chunk, p)) err += chunk;
+  EXPECT_EQ(pclose(p), 0);
+  EXPECT_EQ(err, "adapter: arguments ignored: '' '--frobnicate'\n");
+}
+
+// The info lines of a search as sent, each checked to carry a score, up to
+// the bestmove line.
+std::vector<std::string> infos_to_bestmove(Session& s) {
+  std::vector<std::string> infos;
+  const std::string best = s.expect("bestmove", 20);
+  for (const std::string& l : s.skipped()) {
+    if (l.rfind("info ", 0) != 0) continue;
+    EXPECT_NE(l.find(" score "), std::string::npos) << l;
+    infos.push_back(l);
+  }
+  infos.push_back(best);
+  return infos;
+}
+
+// korvelan's last line before its move names that move, with the score
+// and depth of its search; every line has a score.
+TEST(AdapterSessions, KorvelanUciFinalInfoHasScoreAndMove) {
+  Session s("korvelan-uci");
+  s.send("uci");
+  s.send("position " + kOutOfBook);
+  s.send("go movetime 1000");
+  const std::vector<std::string> lines = infos_to_bestmove(s);
+  ASSERT_GE(lines.size(), 3u);
+  const std::string best = lines.back().substr(9);
+  expect_legal(fen(kOutOfBook.substr(4)), lines.back());
+  const std::string& final = lines[lines.size() - 2];
+  int depth, cp, ms;
+  char pv[8] = {};
+  ASSERT_EQ(std::sscanf(final.c_str(), "info depth %d score cp %d time %d pv %7s", &depth, &cp, &ms, pv), 4) << final;
+  EXPECT_EQ(pv, best);
+  EXPECT_GE(depth, 7);
+  // The lines before are the root moves' progress at the same depth.
+  const std::string before = lines[lines.size() - 3];
+  EXPECT_EQ(before.rfind("info depth " + std::to_string(depth) + " currmovenumber ", 0), 0u) << before;
+}
+
+// Analysis goes deeper until stop: korvelan searches again on a larger
+// clock when a search ends, each search ending in a line with its move;
+// only stop answers, with the move of the last line with a path.  From the
+// initial position the book's move is not played: the engine searches (so
+// too on its board with Black to move, which the engine sees mirrored).
+TEST_P(BothEngines, UciAnalysisDeepensUntilStop) {
+  const std::string black_start = "fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
+  for (const std::string& position : {kOutOfBook, std::string("startpos"), black_start}) {
+    Session s(uci());
+    s.send("uci");
+    s.send("position " + position);
+    s.send("go infinite");
+    int first = 0, deeper = 0;
+    std::string last_pv;
+    while (deeper <= first) {
+      const std::string l = s.expect("info", 20);
+      ASSERT_NE(l, "") << position;
+      for (const std::string& skipped : s.skipped()) EXPECT_NE(skipped.rfind("bestmove", 0), 0u) << skipped;
+      const std::size_t pv = l.find(" pv ");
+      if (pv == std::string::npos) continue;
+      (first == 0 ? first : deeper) = std::atoi(l.c_str() + 11);
+      last_pv = l.substr(pv + 4, 4);
+    }
+    s.send("stop");
+    const std::string best = s.expect("bestmove", 5);
+    for (const std::string& l : s.skipped())
+      if (l.find(" pv ") != std::string::npos) last_pv = l.substr(l.find(" pv ") + 4, 4);
+    if (GetParam() == "korvelan") {
+      EXPECT_EQ(best, "bestmove " + last_pv);
+    }
+    expect_legal(position == "startpos" ? adapter::initial_position() : fen(position.substr(4)), best);
+  }
+}
+
+// xboard's analysis of korvelan: lines without a path until a search ends
+// (its root move's number answers "."), then its move; the next search is
+// deeper.
+TEST(AdapterSessions, KorvelanXboardAnalysisDeepensWithProgressInStat01) {
+  Session s("korvelan-xb");
+  s.send("protover 2");
+  s.send("setboard " + kOutOfBook.substr(4));
+  s.send("analyze");
+  std::vector<int> depths;
+  bool stat = false;
+  while (depths.size() < 2) {
+    const std::string l = s.expect("", 20);
+    ASSERT_NE(l, "");
+    int depth, score;
+    long cs, nodes;
+    char first[16] = {};
+    const int fields = std::sscanf(l.c_str(), "%d %d %ld %ld %15s", &depth, &score, &cs, &nodes, first);
+    if (l.rfind("stat01 ", 0) == 0) {
+      int d, left, all;
+      EXPECT_EQ(std::sscanf(l.c_str(), "stat01 %ld %ld %d %d %d", &cs, &nodes, &d, &left, &all), 5) << l;
+      EXPECT_TRUE(left >= 1 && left <= all) << l;
+      stat = true;
+    } else if (fields == 5) {
+      Move m;
+      EXPECT_TRUE(adapter::parse_move(fen(kOutOfBook.substr(4)), first, &m)) << l;
+      depths.push_back(depth);
+    } else if (fields == 4) {
+      if (!stat) s.send(".");
+    }
+  }
+  EXPECT_TRUE(stat);
+  EXPECT_GT(depths[1], depths[0]);
+  s.send("exit");
+  s.send("ping 3");
+  EXPECT_EQ(s.expect("pong"), "pong 3");
+}
+
+// Mates the path shows come with their distance, in both protocols.
+TEST_P(BothEngines, MateDistances) {
+  struct Case {
+    const char* fen;
+    int moves;
+  };
+  const Case cases[] = {
+      {"7k/6pp/8/8/8/8/8/R3K3 w - - 0 1", 1},
+      {"4k3/8/8/8/8/8/1R6/R3K3 w - - 0 1", 2},
+      {"3k4/8/8/8/8/8/R7/R3K3 w - - 0 1", 3},
+  };
+  for (const Case& c : cases) {
+    Session s(uci());
+    s.send("uci");
+    s.send(std::string("position fen ") + c.fen);
+    s.send("go movetime 1000");
+    const std::vector<std::string> lines = infos_to_bestmove(s);
+    ASSERT_GE(lines.size(), 2u);
+    const std::string& last = lines[lines.size() - 2];
+    EXPECT_NE(last.find(" score mate " + std::to_string(c.moves) + " "), std::string::npos) << c.fen << ": " << last;
+
+    Session x(xb());
+    x.send("protover 2");
+    x.send(std::string("setboard ") + c.fen);
+    x.send("st 1");
+    x.send("go");
+    x.expect("move", 20);
+    ASSERT_FALSE(x.skipped().empty());
+    int depth, score;
+    ASSERT_EQ(std::sscanf(x.skipped().back().c_str(), "%d %d", &depth, &score), 2) << x.skipped().back();
+    EXPECT_EQ(score, 100000 + c.moves) << c.fen << ": " << x.skipped().back();
+  }
 }
 
 TEST(AdapterSessions, XboardAnalyzeStreamsThinkingInStandardForm) {

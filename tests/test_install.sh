@@ -26,20 +26,24 @@ for engine in korvelan braskovel; do
 done
 # The adapter's forms: each with an entry in its protocol's plugin directory
 # and a start script that answers its protocol's handshake from its own
-# per-user directory.
+# per-user directory, after its start-up line, and passes its arguments on
+# (--log).
 for name in korvelan-xb braskovel-xb korvelan-uci braskovel-uci; do
   script="$tmp/prefix/games/$name"
   protocol=xboard
   [[ "$name" == *-uci ]] && protocol=uci
   entry="$tmp/prefix/share/games/plugins/$protocol/$name.eng"
   [ "$(sed -n 2p "$entry")" = "$script" ] || { echo "$entry does not name $script"; exit 1; }
+  log="$tmp/$name.log"
   if [[ "$name" == *-xb ]]; then
-    out=$(printf 'xboard\nprotover 2\nquit\n' | HOME="$tmp/home" XDG_DATA_HOME= "$script")
-    [[ "$out" == "feature "*" done=1" ]] || { echo "$name printed: $out"; exit 1; }
+    out=$(printf 'xboard\nprotover 2\nquit\n' | HOME="$tmp/home" XDG_DATA_HOME= "$script" --log "$log")
+    [[ "$(tail -n 1 <<<"$out")" == "feature "*" done=1" ]] || { echo "$name printed: $out"; exit 1; }
   else
-    out=$(printf 'uci\nquit\n' | HOME="$tmp/home" XDG_DATA_HOME= "$script")
+    out=$(printf 'uci\nquit\n' | HOME="$tmp/home" XDG_DATA_HOME= "$script" --log "$log")
     [ "$(tail -n 1 <<<"$out")" = uciok ] || { echo "$name printed: $out"; exit 1; }
   fi
+  [ "$(head -n 1 <<<"$out")" = "${name%-*} by the korvelan-braskovel developers" ] || { echo "$name printed: $out"; exit 1; }
+  grep -q 'gui> *quit' "$log" || { echo "$name: --log $log was not passed on"; exit 1; }
   [ -f "$tmp/home/.local/share/$name/k2.txt" ] || { echo "$name: no data files in its directory"; exit 1; }
 done
 echo "install ok"

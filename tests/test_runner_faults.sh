@@ -62,6 +62,8 @@ for f in mate:2:'the game is over: mate' stalemate:1:'the game is over: stalemat
 done
 uci bad; xb bad
 refused "match: cannot make the --out directory $work/a-file/out: ENOTDIR (mkdir)" --out "$work/a-file/out"
+uci bad; xb bad
+refused "match: cannot write $work/a-file/x.pgn: ENOTDIR" --pgnout "$work/a-file/x.pgn"
 [ ! -e "$work/u1" ] && [ ! -e "$work/u2" ] || fail "an output directory was made for a refused run"
 
 # The limits as each protocol says them, the declared options set, the bad

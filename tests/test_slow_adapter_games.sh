@@ -6,7 +6,9 @@
 #    engine plays one game mirrored); xboard must get done=1 at once, not
 #    after its 10 s feature wait;
 #  - xboard drives Debian's polyglot, which drives korvelan-uci against
-#    braskovel-uci in UCI, from the initial position.
+#    braskovel-uci in UCI, from the initial position; korvelan's moves out
+#    of the book must carry its score and depth in xboard's PGN, not the
+#    "+0.00" that a UCI line without a score or a path becomes.
 # Skipped (77) when a tool it needs is not installed.
 #   bash tests/test_slow_adapter_games.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -39,6 +41,31 @@ done <<<"$waits"
 echo "== korvelan-uci - braskovel-uci under xboard through polyglot"
 MATCH_DIR="$out/uci" bash "$src/tools/xboard-match.sh" korvelan-uci braskovel-uci 2 40/15 || status=1
 grep -q 'polyglot' "$out/uci/xboard-debug.txt" || { echo "FAILED: xboard did not run polyglot"; status=1; }
+# korvelan's moves after its first scored one (the book's come before),
+# but for a single legal move, which is played unsearched: every one
+# scored, and not all of them +0.00.
+node -e '
+const fs = require("fs");
+const { Chess } = require(process.argv[2] + "/node_modules/chess.js");
+const { readPgn, parseMoveComment } = require(process.argv[2] + "/match/pgn.js");
+let failed = false;
+readPgn(fs.readFileSync(process.argv[1], "utf8")).forEach((game, n) => {
+  const side = game.tags.White === "korvelan" ? 0 : 1;
+  const board = new Chess();
+  const scores = [];
+  game.moves.forEach((m, i) => {
+    const forced = board.moves().length === 1;
+    board.move(m.san, { strict: false });
+    if (i % 2 === side && !forced) scores.push(m.comments.map(parseMoveComment).find((c) => c && c.depth !== null));
+  });
+  const out = scores.slice(scores.findIndex((s) => s));
+  const scored = out.filter((s) => s);
+  const nonzero = scored.filter((s) => s.mate !== null || s.score !== 0);
+  console.log(`game ${n + 1}: korvelan ${scored.length} of ${out.length} moves scored, ${nonzero.length} not +0.00`);
+  if (scored.length < 5 || scored.length < out.length || nonzero.length === 0) failed = true;
+});
+process.exit(failed ? 1 : 0);
+' "$out/uci/match.pgn" "$src" || { echo "FAILED: korvelan-uci's scores are missing from xboard's PGN"; status=1; }
 
 [ $status -eq 0 ] && echo "adapter games passed" || echo "adapter games FAILED (see $out)"
 exit $status

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds the engines and the tests (Release and
+# Installs what the tests need, tries tools/web.sh on a fresh Debian 12 root
+# and runs the JavaScript tests there under its Node.js 18
+# (tools/fresh-machine.sh), builds the engines and the tests (Release and
 # an address/undefined-behaviour sanitizer build) and runs the whole suite:
 # unit, protocol and whole-game tests, the sanitizer run, the bench
 # signature of the profile-guided build the user scripts play with, then a

@@ -280,8 +280,8 @@ function moveNumberOf(k) {
   return { number: start.moveNumber() + Math.floor(j / 2), white: j % 2 === 0 };
 }
 
-// The line under the board: "Your move", or the move shown while stepping
-// back, with the way back to the game.
+// The line under the board: "Your move" (or that this page only watches),
+// or the move shown while stepping back, with the way back to the game.
 function showStatus() {
   const back = Boolean(game) && view !== null;
   $('viewing').hidden = !back;
@@ -292,7 +292,8 @@ function showStatus() {
       : 'Viewing the start position';
   }
   const mine = !back && myTurn() && !state.result;
-  $('turn').textContent = mine ? 'Your move' : '';
+  const onlooker = !back && Boolean(state && state.running && !state.owner);
+  $('turn').textContent = mine ? 'Your move' : onlooker ? 'Watching: this page cannot move here' : '';
   $('turn').classList.toggle('mine', mine);
   $('thinking-panel').classList.toggle('stale', back);
   $('thinking-note').textContent = back ? '(in the game\'s position, not the one shown)' : '';
