@@ -90,7 +90,9 @@ void arm_guard(long clock) {
   // Half of the spare hundredths, in milliseconds.
   deadline_ms = monotonic_ms() + spare * 5;
   guard_detail::check_due = 0;
-  set_check_timer(GUARD_CHECK_MS);
+  // The timer bounds real time; a clock that tests put in its place is read
+  // by the count alone, at the same polls in every run.
+  set_check_timer(monotonic_ms == steady_ms ? GUARD_CHECK_MS : 0);
 }
 
 void disarm_guard() {

@@ -18,7 +18,7 @@ extern long (*time_of_day)();
 // searches poll it at every node, and it reads a monotonic clock on every
 // GUARD_POLL_PERIOD-th poll and, whatever the speed of the search, at
 // least every GUARD_CHECK_MS milliseconds: a timer marks a reading due
-// then.  (A count alone let a first search slowed to 2,000 nodes a second
+// then (not when tests have put another clock in monotonic_ms's place).  (A count alone let a first search slowed to 2,000 nodes a second
 // run half a second past its time.)  It trips once the move has used half
 // of what the clock holds beyond GUARD_RESERVE, and stays tripped until it
 // is armed or disarmed again; the searches then unwind at once.
