@@ -49,10 +49,6 @@ bool write_text_file(const std::string& name, const std::string& text, std::stri
   return false;
 }
 
-// The clock of a search that must end at once: within the engines' reserve,
-// so that their guard stops it at its first reading (a clock of zero would
-// switch the guard off).
-constexpr long HURRY_CLOCK = 1;
 // A hurried search, in a fresh process, must answer within this.
 constexpr long HURRY_WATCHDOG_MS = 1500;
 // Processes in a row that end before their first line before the engine
@@ -256,7 +252,7 @@ std::optional<Move> Engine::best_so_far() const {
   return last_thought_.pv.front();
 }
 
-void Engine::hurry() {
+void Engine::hurry(long fallback_cs) {
   if (!searching_) return;
   const std::optional<Move> best = best_so_far();
   Request r = request_;
@@ -265,7 +261,7 @@ void Engine::hurry() {
     if (on_move) on_move(*best);
     return;
   }
-  r.clock_cs = HURRY_CLOCK;
+  r.clock_cs = fallback_cs;
   r.watchdog_ms = HURRY_WATCHDOG_MS;
   think(r);
   hurried_ = true;

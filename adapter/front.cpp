@@ -34,17 +34,19 @@ constexpr long WATCHDOG_MARGIN_MS = 500;
 long watchdog_ms(const EngineClock& c, const Limits& l) {
   if (l.infinite || c.clock_cs >= TIME_MOST) return 0;
   // The guard of both engines stops a search at half the clock beyond its reserve.
-  long limit = c.deadline_ms > 0 ? c.deadline_ms : std::max(c.clock_cs - GUARD_RESERVE, 0L) * 5;
-  if (l.own_ms >= 0) limit = std::min(limit, l.own_ms);
+  if (c.deadline_ms > 0) return c.deadline_ms + WATCHDOG_MARGIN_MS;  // the adapter's own cut comes first
+  long limit = std::max(c.clock_cs - GUARD_RESERVE, 0L) * 5;
+  if (l.own_ms >= 0) limit = std::min(limit, l.own_ms + std::max(l.inc_ms, 0L));
   return limit + WATCHDOG_MARGIN_MS;
 }
 
-double start_search(Engine& engine, const Game& game, const Limits& limits, double now) {
+double start_search(Engine& engine, const Game& game, const Limits& limits, double now, const Strength& strength) {
   const EngineClock clock = engine_clock(engine.kind(), limits);
   Request r = game.request();
-  r.clock_cs = clock.clock_cs;
+  r.clock_cs = strength.clock(clock.clock_cs);
   r.other_cs = clock.other_cs;
   r.watchdog_ms = watchdog_ms(clock, limits);
+  r.fallback_cs = clock.fallback_cs;
   engine.think(r);
   return clock.deadline_ms > 0 ? now + clock.deadline_ms / 1000.0 : 0;
 }

@@ -9,6 +9,7 @@
 
 #include "adapter/clocks.h"
 #include "adapter/engine.h"
+#include "adapter/level.h"
 #include "adapter/rules.h"
 
 namespace adapter {
@@ -41,14 +42,16 @@ class Game {
 };
 
 // Starts the engine's search of the game's current position on the clock
-// the limits make for it, begun at `now` (seconds since start); returns when
-// the adapter must cut it short, or 0 for never.  Whatever the limits, a
-// search that has not answered by its watchdog_ms is taken as frozen.
-double start_search(Engine& engine, const Game& game, const Limits& limits, double now);
+// the limits make for it, begun at `now` (seconds since start), the share
+// of it that the strength level gives; returns when the adapter must cut it
+// short, or 0 for never.  Whatever the limits, a search that has not
+// answered by its watchdog_ms is taken as frozen.
+double start_search(Engine& engine, const Game& game, const Limits& limits, double now, const Strength& strength);
 
 // When a search on this clock must have answered, in milliseconds from its
-// start: the engine's own latest stop or the adapter's cut, never later than
-// the real clock, plus a margin; 0 for an analysis, which has no end.
+// start: the adapter's cut, or else the engine's own latest stop but never
+// later than the real clock and its increment; plus a margin.  0 for an
+// analysis, which has no end.
 long watchdog_ms(const EngineClock& clock, const Limits& limits);
 
 // Starts search `round` (0, 1, ...) of an analysis of the game's current

@@ -35,9 +35,10 @@ void give_up_log(int error) {
 
 double seconds_since_start() { return monotonic_seconds() - start; }
 
+// Close-on-exec: the engine processes do not inherit the log.
 void open_log(const std::string& path) {
   log_path = path;
-  log_file = std::fopen(path.c_str(), "w");
+  log_file = std::fopen(path.c_str(), "we");
   if (log_file == nullptr) give_up_log(errno);
 }
 

@@ -20,7 +20,7 @@ std::string score_text(const Thought& t) {
 
 class Uci : public Front {
  public:
-  explicit Uci(Engine& engine) : engine_(engine) {
+  explicit Uci(Engine& engine) : engine_(engine), strength_(engine.kind()) {
     engine_.on_thought = [this](const Thought& t) { thought(t); };
     engine_.on_move = [this](Move m) { engine_moved(m); };
     engine_.on_no_move = [this] { answer(std::nullopt); };
@@ -41,6 +41,7 @@ class Uci : public Front {
     if (c == "uci") {
       say("id name " + engine_name(engine_.kind()));
       say(std::string("id author ") + ENGINE_AUTHOR);
+      for (const std::string& o : strength_.uci_options()) say(o);
       say("uciok");
     } else if (c == "isready") {
       say("readyok");
@@ -48,6 +49,7 @@ class Uci : public Front {
       end_search();
       game_.reset(initial_position());
       refused_.clear();
+      watch_.reset();
     } else if (c == "position") {
       position(w);
     } else if (c == "go") {
@@ -57,17 +59,19 @@ class Uci : public Front {
     } else if (c == "ponderhit") {
       infinite_ = false;
       if (held_) answer(held_);
+    } else if (c == "setoption") {
+      set_option(w);
     } else if (c == "quit") {
       finished_ = true;
     }
-    // Anything else (setoption, debug, register, unknown words) is ignored,
+    // Anything else (other options, debug, register, unknown words) is ignored,
     // as UCI asks.
   }
 
   double deadline() const override { return searching_ && deadline_ > 0 ? deadline_ : -1; }
   void timer() override {
     deadline_ = 0;
-    if (searching_ && !held_) engine_.hurry();
+    if (searching_ && !held_) engine_.cut_short();
   }
   bool finished() const override { return finished_; }
 
@@ -222,7 +226,11 @@ class Uci : public Front {
       return;
     }
     round_ = -1;
-    deadline_ = start_search(engine_, game_, l, started_);
+    if (watch_.frozen(l.own_ms, l.inc_ms, l.movestogo, started_)) {
+      log_line("note", "the clock does not run: a move takes at most the time of a game without a clock");
+      l.own_ms = -1;
+    }
+    deadline_ = start_search(engine_, game_, l, started_, strength_);
   }
 
   // The move of the last finished search of an analysis answers a stop;
@@ -238,8 +246,20 @@ class Uci : public Front {
     }
   }
 
+  // "setoption name N value V": the strength options; others are ignored.
+  void set_option(const std::vector<std::string>& w) {
+    std::string name, value, *part = nullptr;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      if (w[i] == "name" && part == nullptr) part = &name;
+      else if (w[i] == "value" && part == &name) part = &value;
+      else if (part != nullptr) *part += (part->empty() ? "" : " ") + w[i];
+    }
+    strength_.set_uci_option(name, value);
+  }
+
   void engine_moved(Move m) {
     if (!searching_) return;
+    if (round_ < 0) m = strength_.choose(engine_.request().position, m);  // not in analysis
     if (const std::optional<Thought> t = final_thought(engine_, last_, m)) say(info_text(*t));
     if (!infinite_) {
       answer(m);
@@ -257,6 +277,7 @@ class Uci : public Front {
     if (!searching_) return;
     searching_ = false;
     held_.reset();
+    watch_.searched(seconds_since_start());
     say("bestmove " + (m ? move_text(*m) : std::string("0000")));
   }
 
@@ -290,9 +311,11 @@ class Uci : public Front {
   bool searching_ = false;
   bool infinite_ = false;
   std::optional<Move> held_;
+  Strength strength_;
   std::optional<Thought> last_;  // the search's last thinking line with a score
   int round_ = -1;               // the analysis's search, -1 outside analysis
   double started_ = 0, deadline_ = 0;
+  ClockWatch watch_;
   bool finished_ = false;
 };
 

@@ -8,6 +8,7 @@ const path = require('path');
 const { parseArgs } = require('util');
 const { parseTimeControl, parseMoveTime } = require('./timecontrol');
 const { readOpenings, OpeningError } = require('./openings');
+const { SPRT_MODELS } = require('./stats');
 
 class UsageError extends Error {}
 
@@ -78,8 +79,12 @@ const USAGE = `usage: match.sh [options]            (the runner)
                           centipawns of 0 for C moves in a row: a draw
   --max-plies N           a draw after N plies (default 400; --maxmoves N
                           counts moves: 2N plies)
-  --sprt elo0=E0 elo1=E1 alpha=A beta=B  stop when the sequential test
-                          decides (alpha and beta default 0.05)
+  --sprt elo0=E0 elo1=E1 alpha=A beta=B model=M  stop when the sequential
+                          test on the pairs decides (alpha and beta default
+                          0.05); model=logistic (default: the bounds are
+                          Elo) or normalized (the bounds are normalised Elo,
+                          as fishtest and fastchess take them).  With
+                          --shard no shard stops: the merge decides
   --ponder                let engines think on the opponent's time (default:
                           "easy" to xboard engines, no "go ponder" to UCI)
   --seed N                seed of every random choice (default: from the clock;
@@ -92,8 +97,9 @@ const USAGE = `usage: match.sh [options]            (the runner)
                           fault (default 1)
   --log-limit MIB         engine traffic logged per game; the rest of a
                           game's traffic is dropped with a note (default 16)
-  --out DIR               write games.pgn, summary.json, report.html and the
-                          traffic log traffic.log there; the directory is
+  --event NAME            the PGN's Event tag (default "match")
+  --out DIR               write games.pgn, games.jsonl, summary.json,
+                          report.html and the traffic log there; the directory is
                           locked while the run plays (a second runner on it
                           is refused), and a write that fails (a full disk)
                           stops the run with exit status 3, the finished
@@ -415,7 +421,7 @@ function parseCommandLine(argv, env = process.env, cores = require('os').availab
     ponder: Boolean(o.ponder),
     quiet: Boolean(o.quiet),
     seed: seed(o),
-    event: o.event === undefined ? null : o.event,
+    event: o.event === undefined ? 'match' : o.event,
     out: o.out,
     skipBadOpenings: Boolean(o['skip-bad-openings']),
     keepFailed: Boolean(o['keep-failed']),
@@ -462,16 +468,19 @@ function parseCommandLine(argv, env = process.env, cores = require('os').availab
     };
   }
   if (g.sprt.length) {
-    const kv = keyValues(onlyGroup(g, 'sprt'), 'sprt', (k) => ['elo0', 'elo1', 'alpha', 'beta'].includes(k));
+    const kv = keyValues(onlyGroup(g, 'sprt'), 'sprt', (k) => ['elo0', 'elo1', 'alpha', 'beta', 'model'].includes(k));
     const real = (k, d, range) => (kv[k] === undefined && d !== undefined ? d : number(kv[k], `--sprt ${k}`, { real: true, ...range }));
     const sprt = {
       elo0: real('elo0', undefined, { min: -1000, max: 1000 }),
       elo1: real('elo1', undefined, { min: -1000, max: 1000 }),
       alpha: real('alpha', 0.05, { min: 1e-6, max: 0.5 }),
       beta: real('beta', 0.05, { min: 1e-6, max: 0.5 }),
+      model: kv.model || 'logistic',
     };
+    if (!SPRT_MODELS.includes(sprt.model)) throw new UsageError(`--sprt: model must be ${SPRT_MODELS.join(' or ')}, not "${sprt.model}"`);
     if (sprt.elo1 <= sprt.elo0) throw new UsageError('--sprt: elo1 must be above elo0');
     if (engines.length !== 2) throw new UsageError('--sprt takes exactly two engines');
+    if (!settings.paired) throw new UsageError('--sprt tests game pairs: it takes neither --noswap nor a --repeat other than 2');
     settings.sprt = sprt;
   }
   if (o.shard !== undefined) {

@@ -67,10 +67,10 @@ function makePlayer(spec, label, events, options, log, dirPrefix) {
   return player;
 }
 
-// The comment after a move: "+0.25/8 1.30" or "#3/12 0.40" (score from the
-// mover's view, depth, seconds), or the seconds alone.
+// The comment after a move: "+0.25/8 1.30s" or "#3/12 0.40s" (score from
+// the mover's view, depth, seconds), or the seconds alone.
 function moveComment(info, usedMs) {
-  const secs = (usedMs / 1000).toFixed(2);
+  const secs = `${(usedMs / 1000).toFixed(2)}s`;
   return info ? `${formatScore(info.score)}/${info.depth} ${secs}` : secs;
 }
 
@@ -101,16 +101,27 @@ async function readOptions(spec) {
   }
 }
 
+// The Termination tag of a game lost by a fault, as cutechess tells them
+// apart: a crash, a stall, an illegal move, a time loss, any other breach.
+const FAULT_TERMINATIONS = new Map([
+  ['crashed', 'abandoned'], ['exited at start-up', 'abandoned'], ['hang', 'stalled connection'],
+  ['illegal move', 'illegal move'], ['malformed move line', 'illegal move'], ['loses on time', 'time forfeit'],
+  ['aborted', 'unterminated'],
+]);
+const failureTermination = (kind) => FAULT_TERMINATIONS.get(kind) || 'rules infraction';
+
 // Plays one game.  job: {id, white, black (engine specs), opening (or
 // null)}; settings: {maxPlies, margin, grace (s), ponder, resign, draw};
 // log(label, dir, text) takes the traffic.  Returns {result, reason,
-// termination, failure, sans, comments, startFen, latencies, plies,
+// termination, failure, sans, comments, startFen, startedAt, endedAt
+// (ms since 1970), latencies ({reply, charged, overhead}: lists of ms), plies,
 // peakKiB (White's and Black's peak resident memory)}.
 async function playGame(job, settings, log, abort) {
   const events = new StampedEvents();
   const options = { margin: settings.margin, ponder: settings.ponder, featureTimeoutMs: 2000, sigint: true };
   const white = makePlayer(job.white, `${job.id}w`, events, options, log, 'match-');
   const black = makePlayer(job.black, `${job.id}b`, events, options, log, 'match-');
+  const startedAt = Date.now();
   const board = new Chess(job.opening ? job.opening.fen : undefined);
   const startFen = board.fen();
   const clock = new Map([[white, job.white.tc.baseMs], [black, job.black.tc.baseMs]]);
@@ -119,7 +130,7 @@ async function playGame(job, settings, log, abort) {
   const other = (p) => (p === white ? black : white);
   const comments = [];
   const scores = [];
-  const latencies = [];
+  const latencies = { reply: [], charged: [], overhead: [] };
   const moves = [];
   let ending = null;
   let failure = null;
@@ -144,10 +155,12 @@ async function playGame(job, settings, log, abort) {
       const mover = board.turn() === 'w' ? white : black;
       const left = clock.get(mover);
       const reply = await mover.think(turn(mover));
-      if (receivedAt !== null) latencies.push(reply.sentAt - receivedAt);
+      if (receivedAt !== null) latencies.reply.push(reply.sentAt - receivedAt);
       if (reply.claim) { ending = { result: reply.claim, reason: `${mover.name} claims ${reply.text}`.trim() }; break; }
       if (reply.resign) { ending = { result: mover === white ? '0-1' : '1-0', reason: `${mover.name} resigns` }; break; }
       const used = reply.at - reply.sentAt;
+      latencies.charged.push(used);
+      if (reply.engineMs != null) latencies.overhead.push(Math.max(0, used - reply.engineMs));
       const tc = tcOf(mover);
       let played;
       try {
@@ -190,12 +203,11 @@ async function playGame(job, settings, log, abort) {
   }
   const leftRunning = [white, black].flatMap((p) => (p.engine.leftRunning || []).map((x) => ({ engine: p.name, ...x })));
   for (const x of leftRunning) log('runner', '#', `${x.engine}: process ${x.pid} (${x.command}) outlives its game: it does not end on SIGKILL`);
-  const termination = !failure ? (/^adjudicated/.test(ending.reason) ? 'adjudication' : 'normal')
-    : failure.kind === 'loses on time' ? 'time forfeit' : failure.kind === 'aborted' ? 'unterminated' : 'rules infraction';
+  const termination = !failure ? (/^adjudicated/.test(ending.reason) ? 'adjudication' : 'normal') : failureTermination(failure.kind);
   return {
     result: ending.result, reason: ending.reason, termination,
     failure: failure ? { engine: failure.player.name, kind: failure.kind, stderr: failure.player.engine.stderr || '' } : null,
-    sans: board.history(), comments, startFen, finalFen: board.fen(), latencies, plies: moves.length,
+    sans: board.history(), comments, startFen, finalFen: board.fen(), latencies, plies: moves.length, startedAt, endedAt: Date.now(),
     peakKiB: [white.engine.peakKiB, black.engine.peakKiB], leftRunning,
   };
 }

@@ -1,6 +1,6 @@
 // `run.js merge DIR... --out DIR [--partial]`: joins the outputs of the
-// shards of one run into one games.pgn, summary.json, traffic.log and
-// report.  Every shard of the run must be there, each once and whole, or
+// shards of one run into one games.pgn, games.jsonl, summary.json,
+// traffic.log and report, and decides an SPRT on the pairs of all shards.  Every shard of the run must be there, each once and whole, or
 // the merge is refused (exit 2) naming what is missing; --partial merges
 // what there is and says so in the summary.  The output is never one of
 // the inputs nor another run's directory.
@@ -11,6 +11,7 @@ const { UsageError } = require('./cli');
 const out = require('./outputs');
 const { runSchedule, shard } = require('./schedule');
 const { OutputError, lockOutput, lockedByOther } = require('./out-dir');
+const { Totals, Histogram, readGameLog, LATENCIES } = require('./totals');
 
 // The words of a merge: {dirs, dest, partial}.
 function mergeWords(words) {
@@ -120,27 +121,38 @@ function merge(words, finish) {
   if (odd) throw new UsageError('the directories hold different runs (their settings differ)');
   const games = [];
   const texts = new Map();
+  const logs = dirs.map((d) => readGameLog(path.join(d, 'games.jsonl')));
   dirs.forEach((d, k) => {
     const pgn = out.pgnById(path.join(d, 'games.pgn'));
-    for (const g of parts[k].games) {
+    for (const g of logs[k]) {
       if (texts.has(g.id)) throw new UsageError(`game ${g.id} is in more than one directory`);
       games.push(g);
       texts.set(g.id, pgn.get(g.id));
     }
   });
-  const whole = checkShards(dirs, parts, (k) => parts[k].games.map((g) => g.id), partial);
+  games.sort((x, y) => x.id - y.id);
+  const whole = checkShards(dirs, parts, (k) => logs[k].map((g) => g.id), partial);
   for (const p of whole.problems) console.log(`partial merge: ${p}`);
   lockOutput(dest);
   const base = {
     ...parts[0], settings: { ...parts[0].settings, shard: whole.shard }, skipped: parts.flatMap((p) => p.skipped),
-    scheduled: whole.scheduled, merged: dirs.map((d) => path.resolve(d)),
+    scheduled: whole.scheduled, merged: dirs.map((d) => path.resolve(d)), stopped: null,
   };
-  const latencies = parts.flatMap((p) => p.latencies || []);
-  const summary = out.buildSummary(base, games, latencies);
-  const sorted = summary.games.map((g) => texts.get(g.id)).filter(Boolean);
+  // The games in the order of the schedule: the SPRT decides at the first
+  // pair that crosses a bound, as one process playing the pairs in order
+  // would have; the pairs after it are the price of shards that play on.
+  const settings = base.settings;
+  const totals = new Totals(settings.engines.map((e) => e.name), base.pairList, settings.sprt, { paired: settings.paired !== false });
+  for (const g of games) totals.add(g);
+  for (const p of parts) for (const k of LATENCIES) if (p.latencyHistograms?.[k]) totals.latency[k].addAll(new Histogram(p.latencyHistograms[k]));
+  const summary = { ...base, ...totals.summary(), loopDelayMs: null };
+  if (summary.sprt && summary.sprt.decision) {
+    summary.stopped = `SPRT: ${summary.sprt.decision} accepted after ${summary.sprt.decidedAfter} pairs of ${summary.sprt.pairs} played`;
+  }
   try {
-    out.writeWhole(path.join(dest, 'games.pgn'), sorted.join('\n'));
-    out.writeWhole(path.join(dest, 'summary.json'), out.toJson({ ...summary, latencies }));
+    out.writeWhole(path.join(dest, 'games.pgn'), games.map((g) => texts.get(g.id)).filter(Boolean).join('\n'));
+    out.writeWhole(path.join(dest, 'games.jsonl'), games.map((g) => `${JSON.stringify(g)}\n`).join(''));
+    out.writeWhole(path.join(dest, 'summary.json'), out.toJson(summary));
     joinTraffic(dirs, parts, dest);
   } catch (e) {
     throw new OutputError(`cannot write the merge into ${dest}: ${e.code || e.message}`);

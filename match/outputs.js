@@ -1,99 +1,58 @@
-// What a run writes to its output directory: games.pgn (a game appended as
-// it ends), summary.json (the settings, every game, the statistics and the
-// SPRT state, replaced whole after each game) and report.html.
-// Also the tallies the statistics are worked from, and the merge of shards.
+// What a run writes to its output directory: games.pgn and games.jsonl (a
+// game appended to each as it ends), summary.json (the settings, the
+// totals, the statistics and the SPRT state, replaced whole after each game
+// and of a size that does not grow with the games) and report.html.
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { formatPgn, splitGames, parseGame } = require('./pgn');
 const { pgnTimeControl } = require('./timecontrol');
-const { summarize, sprtState } = require('./stats');
+const { Chess } = require('chess.js');
 const { START_FEN } = require('./openings');
 
-// The PGN text of a finished game.
-function gamePgn(job, record, date = new Date()) {
+// "2027-01-04T17:11:16.123 UTC", as the timing tags have it.
+const stamp = (ms) => new Date(ms).toISOString().replace('Z', ' UTC');
+
+// "01:02:05" from milliseconds.
+function hms(ms) {
+  const s = Math.max(0, Math.round(ms / 1000));
+  return [Math.floor(s / 3600), Math.floor(s / 60) % 60, s % 60].map((n) => String(n).padStart(2, '0')).join(':');
+}
+
+// The opening's moves as SAN from its start position, for the PGN to keep
+// them before the engines' moves (a PGN opening, or an EPD line with its
+// moves from the start).
+function openingSans(opening) {
+  if (!opening || !opening.moves.length) return [];
+  const board = new Chess(opening.startFen);
+  return opening.moves.map((m) => board.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] }).san);
+}
+
+// The PGN text of a finished game.  settings: {event}.
+function gamePgn(job, record, settings = {}) {
   const tcW = pgnTimeControl(job.white.tc);
   const tcB = pgnTimeControl(job.black.tc);
+  const book = openingSans(job.opening);
+  const startFen = book.length ? job.opening.startFen : record.startFen;
+  const started = record.startedAt ?? Date.now();
   const headers = [
-    ['Event', 'match'],
+    ['Event', settings.event || 'match'],
     ['Site', os.hostname()],
-    ['Date', date.toISOString().slice(0, 10).replace(/-/g, '.')],
+    ['Date', new Date(started).toISOString().slice(0, 10).replace(/-/g, '.')],
     ['Round', String(job.id)],
     ['White', job.white.name],
     ['Black', job.black.name],
     ['Result', record.result],
   ];
-  if (record.startFen !== START_FEN) headers.push(['SetUp', '1'], ['FEN', record.startFen]);
+  if (startFen !== START_FEN) headers.push(['SetUp', '1'], ['FEN', startFen]);
   if (tcW === tcB) headers.push(['TimeControl', tcW]);
   else headers.push(['WhiteTimeControl', tcW], ['BlackTimeControl', tcB]);
-  headers.push(['Termination', record.termination], ['PlyCount', String(record.plies)]);
-  return formatPgn(headers, record.sans, record.comments, record);
-}
-
-// Points of a result for White.
-const whitePoints = (result) => ({ '1-0': 1, '0-1': 0, '1/2-1/2': 0.5 }[result]);
-
-// Statistics of every pairing (from its first engine's view) and of every
-// engine against the field, from the game entries of a summary.
-function tallies(games, names, pairList) {
-  const blank = () => ({ wins: 0, draws: 0, losses: 0, penta: [0, 0, 0, 0, 0] });
-  const byPairing = pairList.map(() => blank());
-  const byEngine = names.map(() => blank());
-  const pairs = new Map();
-  const add = (t, pts) => { if (pts === 1) t.wins++; else if (pts === 0) t.losses++; else t.draws++; };
-  for (const g of games) {
-    const w = whitePoints(g.result);
-    if (w === undefined) continue;
-    const [a, b] = pairList[g.pairing];
-    const aPts = g.white === a ? w : 1 - w;
-    add(byPairing[g.pairing], aPts);
-    add(byEngine[a], aPts);
-    add(byEngine[b], 1 - aPts);
-    const p = pairs.get(g.pair) || { pairing: g.pairing, points: [] };
-    p.points.push(aPts);
-    pairs.set(g.pair, p);
+  headers.push(['Termination', record.termination], ['PlyCount', String(book.length + record.plies)]);
+  if (record.startedAt != null && record.endedAt != null) {
+    headers.push(['GameStartTime', stamp(record.startedAt)], ['GameEndTime', stamp(record.endedAt)], ['GameDuration', hms(record.endedAt - record.startedAt)]);
   }
-  for (const p of pairs.values()) {
-    if (p.points.length !== 2) continue;
-    const k = Math.round((p.points[0] + p.points[1]) * 2);
-    const [a, b] = pairList[p.pairing];
-    byPairing[p.pairing].penta[k]++;
-    byEngine[a].penta[k]++;
-    byEngine[b].penta[4 - k]++;
-  }
-  return {
-    pairings: pairList.map(([a, b], i) => ({ first: names[a], second: names[b], ...summarize(byPairing[i]) })),
-    engines: names.map((name, i) => ({ name, ...summarize(byEngine[i]) })),
-  };
-}
-
-// Median and 99th percentile of a list of milliseconds.
-function percentiles(list) {
-  if (!list.length) return { count: 0, median: null, p99: null, max: null };
-  const s = list.slice().sort((x, y) => x - y);
-  const at = (q) => s[Math.min(s.length - 1, Math.ceil(q * s.length) - 1)];
-  return { count: s.length, median: at(0.5), p99: at(0.99), max: s[s.length - 1] };
-}
-
-// The summary object of a run from its settings and game entries.
-function buildSummary(base, games, latencies) {
-  const sorted = games.slice().sort((x, y) => x.id - y.id);
-  const t = tallies(sorted, base.settings.engines.map((e) => e.name), base.pairList);
-  const sprt = base.settings.sprt ? { ...base.settings.sprt, ...sprtState(base.settings.sprt, t.pairings[0].penta) } : null;
-  // The peak resident memory of each engine over its games.
-  const peak = (i) => sorted.reduce((m, g) => Math.max(m, (g.white === i && g.peakKiB?.[0]) || 0, (g.black === i && g.peakKiB?.[1]) || 0), 0);
-  const engines = t.engines.map((e, i) => ({ ...e, peakKiB: peak(i) }));
-  return {
-    ...base, games: sorted, pairings: t.pairings, engines, sprt,
-    timeLosses: sorted.filter((g) => g.termination === 'time forfeit').length,
-    // Hangs (no move within the clock and the margin) beside the time losses.
-    hangs: sorted.filter((g) => g.failure && g.failure.kind === 'hang').length,
-    // Engine processes that outlived their games, even SIGKILL.
-    leftRunning: sorted.flatMap((g) => (g.leftRunning || []).map((x) => ({ game: g.id, ...x }))),
-    failures: sorted.filter((g) => g.failure).length,
-    latencyMs: percentiles(latencies),
-  };
+  return formatPgn(headers, [...book, ...record.sans], [...book.map(() => null), ...record.comments], record, startFen);
 }
 
 // JSON with infinite Elo figures written as strings.
@@ -151,5 +110,5 @@ function writeReport(dir) {
 }
 
 module.exports = {
-  gamePgn, tallies, percentiles, buildSummary, toJson, fromJson, writeWhole, readSummary, pgnById, writeReport,
+  gamePgn, toJson, fromJson, writeWhole, readSummary, pgnById, writeReport,
 };

@@ -131,14 +131,15 @@ function readPgn(text) {
   return splitGames(text).map(readGameText);
 }
 
-// Reads the comment the referee and xboard write after an engine's move:
-// "+0.25/8 1.3" (score in pawns from the mover's view, depth, seconds),
-// "+0.25/8" without the time, or "0.7" with the time alone (a book move).
-// A mate may be written as "+M5", "#-3" or "-#3".  Returns {score, mate,
-// depth, seconds} with null for what the comment lacks, or null when the
-// comment is something else (an ending's reason).
+// Reads the comment the runner and xboard write after an engine's move:
+// "+0.25/8 1.30s" (score in pawns from the mover's view, depth, seconds),
+// "+0.25/8" without the time, or "0.7" with the time alone.  A mate may be
+// written as "+M5", "#-3" or "-#3".  After the last move the runner adds
+// how the game ended: "+0.25/8 1.30s, White mates".  Returns {score, mate,
+// depth, seconds} with null for what the comment lacks, and `reason` when
+// one follows, or null when the comment is something else (a reason alone).
 function parseMoveComment(text) {
-  const m = /^(?:([+-]?(?:\d+(?:\.\d+)?|#-?\d+|M\d+))\/(\d+))?\s*(?:(\d+(?:\.\d+)?)s?)?$/.exec(text.trim());
+  const m = /^(?:([+-]?(?:\d+(?:\.\d+)?|#-?\d+|M\d+))\/(\d+))?\s*(?:(\d+(?:\.\d+)?)s?)?(?:,\s*(\S.*))?$/s.exec(text.trim());
   if (!m || (m[1] === undefined && m[3] === undefined)) return null;
   const out = { score: null, mate: null, depth: null, seconds: m[3] === undefined ? null : Number(m[3]) };
   if (m[1] !== undefined) {
@@ -147,27 +148,49 @@ function parseMoveComment(text) {
     if (mate) out.mate = (mate[1] === '-' || mate[2] === '-' ? -1 : 1) * Number(mate[3]);
     else out.score = Number(m[1]);
   }
+  if (m[4] !== undefined) out.reason = m[4];
   return out;
 }
 
-// The reason the game ended: its last comment, when that is not a move's
-// score or time comment.
+// The reason the game ended: what follows the last move's score and time
+// in its comment, or the last comment when that is not a move's comment.
 function endingReason(game) {
   const last = game.moves.length ? game.moves[game.moves.length - 1].comments : game.comments;
   const text = last.length ? last[last.length - 1] : '';
-  return text && !parseMoveComment(text) ? text : '';
+  const move = text ? parseMoveComment(text) : null;
+  return move ? move.reason || '' : text;
 }
 
-// PGN text of one game: tags, moves with their comments, the reason and the
-// result, lines wrapped at 79 characters.
-function formatPgn(headers, sans, comments, ending) {
+// The ply number (0 for White's first move) of a FEN's side to move and
+// fullmove number; 0 without a FEN.
+function firstPly(fen) {
+  const fields = (fen || '').split(' ');
+  return 2 * (Math.max(1, Number(fields[5]) || 1) - 1) + (fields[1] === 'b' ? 1 : 0);
+}
+
+// Text that can stand in a comment: no braces, on one line.
+const commentText = (text) => String(text).replace(/\{/g, '(').replace(/\}/g, ')').replace(/\s+/g, ' ').trim();
+
+// PGN text of one game: tags, moves with their comments and the result,
+// lines wrapped at 79 characters.  The move numbers start from the FEN's
+// side to move and fullmove number.  The reason the game ended is merged
+// into the last move's comment, so that each move has at most one comment
+// (readers such as chess.js take no second one); a game without moves
+// has the reason alone.
+function formatPgn(headers, sans, comments, ending, startFen = null) {
+  const first = firstPly(startFen);
   const tokens = [];
   sans.forEach((san, i) => {
-    if (i % 2 === 0) tokens.push(`${i / 2 + 1}.`);
+    const ply = first + i;
+    if (ply % 2 === 0) tokens.push(`${ply / 2 + 1}.`);
+    else if (i === 0) tokens.push(`${(ply + 1) / 2}...`);
     tokens.push(san);
-    if (comments[i]) tokens.push(`{${comments[i]}}`);
+    const last = i === sans.length - 1;
+    const text = [comments[i], last ? ending.reason : null].filter(Boolean).map(commentText).join(', ');
+    if (text) tokens.push(`{${text}}`);
   });
-  tokens.push(`{${ending.reason}}`, ending.result);
+  if (!sans.length && ending.reason) tokens.push(`{${commentText(ending.reason)}}`);
+  tokens.push(ending.result);
   const lines = [];
   let line = '';
   for (const t of tokens) {
@@ -178,4 +201,6 @@ function formatPgn(headers, sans, comments, ending) {
   return headers.map(([k, v]) => `[${k} "${v.replace(/["\\]/g, '\\$&')}"]`).join('\n') + '\n\n' + lines.join('\n') + '\n';
 }
 
-module.exports = { gameTexts, splitGames, parseGame, readGameText, readPgn, parseMoveComment, endingReason, formatPgn };
+module.exports = {
+  gameTexts, splitGames, parseGame, readGameText, readPgn, parseMoveComment, endingReason, firstPly, formatPgn,
+};

@@ -187,7 +187,7 @@ class XboardPlayer extends Player {
         const mv = text.slice(5).trim();
         const move = readMove(board, mv, this.spec.loose);
         if (!move) throw new GameFailure(this, 'malformed move line', text);
-        return { move, text: mv, info, at: ev.at, sentAt };
+        return { move, text: mv, info, engineMs: info ? info.ms : null, at: ev.at, sentAt };
       }
       const side = this.sideLine(text);
       if (side) info = side;
@@ -224,7 +224,7 @@ class XboardPlayer extends Player {
     }
     if (/^move\s/.test(text)) throw new GameFailure(this, 'moved out of turn', text);
     const t = XB_THINKING.exec(text);
-    return t ? { depth: Number(t[1]), score: readScore(Number(t[2]), Number(t[1])) } : null;
+    return t ? { depth: Number(t[1]), score: readScore(Number(t[2]), Number(t[1])), ms: Number(t[3]) * 10 } : null;
   }
 
   tell(result, reason) {
@@ -290,15 +290,21 @@ class UciPlayer extends Player {
     e.send(this.goCommand({ wtime, btime, winc, binc }, tc, ctx.ownMoves));
     const { sentAt, next } = this.moveWait(Player.allowance(own, this.spec), 'bestmove', ctx);
     let info = null;
+    let engineMs = null;
     for (;;) {
       const ev = await next();
       const text = ev.text.trim();
-      if (text.startsWith('info ')) { info = uciInfo(text) || info; continue; }
+      if (text.startsWith('info ')) {
+        info = uciInfo(text) || info;
+        const time = /\btime (\d+)/.exec(text);
+        if (time) engineMs = Number(time[1]);
+        continue;
+      }
       const best = /^bestmove\s+(\S+)/.exec(text);
       if (!best) continue;
       const move = readMove(board, best[1], false);
       if (!move) throw new GameFailure(this, 'malformed move line', text);
-      return { move, text: best[1], info, at: ev.at, sentAt };
+      return { move, text: best[1], info, engineMs, at: ev.at, sentAt };
     }
   }
 

@@ -6,6 +6,7 @@
 // DIR... --out DIR` joins the outputs of shards.  Run with --help.
 'use strict';
 const fs = require('fs');
+const { monitorEventLoopDelay } = require('perf_hooks');
 const path = require('path');
 const { parseCommandLine, UsageError, USAGE } = require('./cli');
 const { runSchedule, shard, pairings } = require('./schedule');
@@ -18,7 +19,11 @@ const { endAllEngines } = require('./engine');
 const { merge } = require('./merge');
 const { OutputError, WriteGuard, lockOutput } = require('./out-dir');
 const { minimalPgn, epdLine } = require('./copies');
+const { modelLabel } = require('./stats');
+const { Totals, Histogram, readGameLog, LATENCIES } = require('./totals');
 
+// Milliseconds between the samples of the event loop's delay.
+const LOOP_SAMPLE_MS = 5;
 // Exit codes of a run stopped by SIGINT or SIGTERM.
 const STOPPED_BY = new Map([['interrupted', 130], ['terminated', 143]]);
 
@@ -27,7 +32,7 @@ function savedSettings(s) {
   return {
     engines: s.engines.map(({ name, cmd, proto, dir, tc, depth, nodes, timeMarginMs, options, builtin }) =>
       ({ name, cmd, proto, dir, tc, depth, nodes, timeMarginMs, options, builtin: Boolean(builtin) })),
-    tournament: s.tournament, games: s.games, rounds: s.rounds, seed: s.seed, maxPlies: s.maxPlies,
+    tournament: s.tournament, games: s.games, rounds: s.rounds, seed: s.seed, maxPlies: s.maxPlies, event: s.event,
     repeat: s.repeat, swap: s.swap, paired: s.paired,
     openings: s.openings && {
       file: s.openings.file, order: s.openings.order, plies: s.openings.plies, start: s.openings.start, count: s.openings.list.length,
@@ -66,7 +71,7 @@ function plan(settings) {
   return { jobs, skipped, total: mine.length };
 }
 
-// Reads a game record into the entry summary.json keeps.
+// Reads a game record into the entry games.jsonl keeps.
 function entry(job, record) {
   return {
     id: job.id, round: job.round, pairing: job.pairing, pair: job.pair,
@@ -80,13 +85,15 @@ function entry(job, record) {
 }
 const settingsIndex = (job, colour) => job[`${colour}Index`];
 
-// The progress text: per pairing W/D/L, Elo and its interval, LOS, draw
-// ratio, and the SPRT's ratio against its bounds.
+// The progress text: per pairing W/D/L of every game, then Elo and its
+// interval, normalised Elo and LOS with the model and units they count,
+// the draw ratio, and the SPRT's ratio against its bounds with its model.
 function scoreText(summary) {
   const f = (x, d = 1) => (x === null ? '?' : Number.isFinite(x) ? x.toFixed(d) : x > 0 ? 'inf' : '-inf');
   const parts = summary.pairings.filter((p) => p.games).map((p) =>
-    `${p.first}-${p.second} +${p.wins}=${p.draws}-${p.losses} Elo ${f(p.elo)} [${f(p.eloLow)}, ${f(p.eloHigh)}] nElo ${f(p.nElo)} LOS ${f(p.los === null ? null : p.los * 100)}% DR ${f(p.drawRatio === null ? null : p.drawRatio * 100)}%`);
-  if (summary.sprt) parts.push(`LLR ${f(summary.sprt.llr, 2)} (${f(summary.sprt.lower, 2)}, ${f(summary.sprt.upper, 2)})${summary.sprt.decision ? ` ${summary.sprt.decision} accepted` : ''}`);
+    `${p.first}-${p.second} +${p.wins}=${p.draws}-${p.losses} (${p.games} games) Elo ${f(p.elo)} [${f(p.eloLow)}, ${f(p.eloHigh)}] nElo ${f(p.nElo)} LOS ${f(p.los === null ? null : p.los * 100)}% (${modelLabel(p)}) DR ${f(p.drawRatio === null ? null : p.drawRatio * 100)}%`);
+  const t = summary.sprt;
+  if (t) parts.push(`SPRT ${t.model} [${t.elo0}, ${t.elo1}]: LLR ${f(t.llr, 2)} (${f(t.lower, 2)}, ${f(t.upper, 2)})${t.decision ? ` ${t.decision} accepted` : ''}${t.note ? ` (${t.note})` : ''}`);
   return parts.join('; ');
 }
 
@@ -128,6 +135,36 @@ async function checkOptions(engines) {
   }
 }
 
+// The game log and the totals of a resumed run: the entries of its
+// games.jsonl (the log rewritten without a line cut short), its games.pgn
+// cut to the games the log holds (one written before the runner was
+// killed and not yet logged is played again), and the latency histograms
+// its summary kept.  Returns the ids of the games logged.
+function resumeFrom(dir, totals, guard) {
+  const logFile = path.join(dir, 'games.jsonl');
+  const pgnFile = path.join(dir, 'games.pgn');
+  const entries = readGameLog(logFile);
+  const texts = out.pgnById(pgnFile);
+  guard.run('games.jsonl', () => out.writeWhole(logFile, entries.map((g) => `${JSON.stringify(g)}\n`).join('')));
+  guard.run('games.pgn', () => out.writeWhole(pgnFile, entries.map((g) => texts.get(g.id)).filter(Boolean).join('\n')));
+  for (const g of entries) totals.add(g);
+  const old = out.readSummary(dir);
+  for (const k of LATENCIES) if (old.latencyHistograms?.[k]) totals.latency[k].addAll(new Histogram(old.latencyHistograms[k]));
+  return new Set(entries.map((g) => g.id));
+}
+
+// How late the runner's event loop runs its callbacks, the part of an
+// engine's clock charge that is the runner's own (the rest is the pipes
+// and the operating system's scheduling): {median, p99, max} in ms.
+function loopMonitor() {
+  const loop = monitorEventLoopDelay({ resolution: LOOP_SAMPLE_MS });
+  loop.enable();
+  // The monitor's figures are the times between its samples, in ns.
+  const late = (ns) => Math.max(0, Math.round((ns / 1e6 - LOOP_SAMPLE_MS) * 10) / 10);
+  return () => (loop.count ? { median: late(loop.percentile(50)), p99: late(loop.percentile(99)), max: late(loop.max) }
+    : { median: null, p99: null, max: null });
+}
+
 async function run(settings, argv) {
   const dir = settings.out;
   const { jobs: planned, skipped, total } = plan(settings);
@@ -147,8 +184,9 @@ async function run(settings, argv) {
   for (const s of skipped) console.log(`opening ${s.opening + 1} (line ${s.line}) is not played in game ${s.id}: ${s.engine} cannot take it: ${s.reason}`);
   const base = {
     argv, settings: savedSettings(settings), pairList: pairings(settings.engines.length, settings.tournament), skipped,
-    badOpenings: bad, scheduled: total,
+    badOpenings: bad, scheduled: total, gameLog: 'games.jsonl',
   };
+  const totals = new Totals(settings.engines.map((e) => e.name), base.pairList, settings.sprt, { shard: Boolean(settings.shard), paired: settings.paired });
   const abort = { aborted: false, reason: null };
   const stop = (reason) => { if (!abort.aborted) { abort.aborted = true; abort.reason = reason; } };
   // A write that fails (a full disk) stops the run: the games in progress
@@ -158,20 +196,14 @@ async function run(settings, argv) {
     endAllEngines('SIGTERM');
   });
   const pgnFile = dir && path.join(dir, 'games.pgn');
-  let games = [];
-  let latencies = [];
+  const logFile = dir && path.join(dir, 'games.jsonl');
+  let done = new Set();
   if (dir && settings.resumed) {
-    const old = out.readSummary(dir);
-    games = old.games;
-    latencies = old.latencies || [];
-    // Keep only the PGN of games the summary holds: one written before
-    // the runner was killed and not yet in the summary is played again.
-    const texts = out.pgnById(pgnFile);
-    guard.run('games.pgn', () => out.writeWhole(pgnFile, games.map((g) => texts.get(g.id)).filter(Boolean).join('\n')));
+    done = resumeFrom(dir, totals, guard);
   } else if (dir) {
     guard.run('games.pgn', () => fs.writeFileSync(pgnFile, ''));
+    guard.run('games.jsonl', () => fs.writeFileSync(logFile, ''));
   }
-  const done = new Set(games.map((g) => g.id));
   const jobs = guard.error ? [] : planned.filter((j) => !done.has(j.id));
   const traffic = new TrafficLog(null, Math.round(settings.logLimitMiB * 1024 * 1024));
   const stream = dir && !guard.error ? fs.createWriteStream(path.join(dir, 'traffic.log'), { flags: 'a' }) : null;
@@ -179,8 +211,10 @@ async function run(settings, argv) {
     traffic.stream = stream;
     stream.on('error', (e) => { traffic.stream = null; guard.fail('traffic.log', e); });
   }
-  let summary = out.buildSummary(base, games, latencies);
-  const save = () => { if (dir) guard.run('summary.json', () => out.writeWhole(path.join(dir, 'summary.json'), out.toJson({ ...summary, latencies }))); };
+  const loopDelayMs = loopMonitor();
+  const current = () => ({ ...base, ...totals.summary(), loopDelayMs: loopDelayMs() });
+  let summary = current();
+  const save = () => { if (dir) guard.run('summary.json', () => out.writeWhole(path.join(dir, 'summary.json'), out.toJson(summary))); };
   save();
   process.on('SIGINT', () => {
     if (abort.aborted) process.exit(130);
@@ -194,31 +228,33 @@ async function run(settings, argv) {
     stop('terminated');
     endAllEngines('SIGTERM');
   });
-  const progress = settings.quiet ? null : new Progress(process.stdout, games.length + jobs.length);
-  if (progress && games.length) progress.update(games.length, scoreText(summary));
+  const progress = settings.quiet ? null : new Progress(process.stdout, totals.played + jobs.length);
+  if (progress && totals.played) progress.update(totals.played, scoreText(summary));
   await playAll(jobs, settings.concurrency, settings, traffic, abort, async (job, record) => {
-    if (dir) guard.run('games.pgn', () => fs.appendFileSync(pgnFile, `${games.length ? '\n' : ''}${out.gamePgn(job, record)}`));
+    const g = entry(job, record);
+    if (dir) guard.run('games.pgn', () => fs.appendFileSync(pgnFile, `${totals.played ? '\n' : ''}${out.gamePgn(job, record, settings)}`));
+    // Logged only once its PGN is whole: the log is what a resume keeps.
+    if (dir && !guard.error) guard.run('games.jsonl', () => fs.appendFileSync(logFile, `${JSON.stringify(g)}\n`));
     if (guard.error) return;
-    if (settings.pgnout) guard.run(settings.pgnout.file, () => fs.appendFileSync(settings.pgnout.file, copyPgn(settings.pgnout, job, record)));
+    if (settings.pgnout) guard.run(settings.pgnout.file, () => fs.appendFileSync(settings.pgnout.file, copyPgn(settings.pgnout, job, record, settings)));
     if (settings.epdout) guard.run(settings.epdout, () => fs.appendFileSync(settings.epdout, epdLine(job, record)));
-    games.push(entry(job, record));
-    latencies = latencies.concat(record.latencies);
-    summary = out.buildSummary(base, games, latencies);
+    totals.add(g, record.latencies);
+    summary = current();
     save();
     if (guard.error) return;
     if (!settings.quiet) {
       console.log(`game ${job.id}: ${job.white.name} - ${job.black.name} ${record.result} (${record.reason}), ${record.plies} plies${record.failure ? ': FAILED' : ''}`);
       if (record.failure && record.failure.stderr) console.log(`  stderr of ${record.failure.engine}: ${record.failure.stderr.trim().slice(0, 500)}`);
-      progress.update(games.length, scoreText(summary));
+      progress.update(totals.played, scoreText(summary));
     }
-    if (summary.sprt && summary.sprt.decision) stop(`SPRT: ${summary.sprt.decision} accepted`);
+    if (summary.sprt && summary.sprt.decision) stop(`SPRT: ${summary.sprt.decision} accepted after ${summary.sprt.decidedAfter} pairs`);
   });
   if (progress) progress.finish();
   if (stream) await endStream(stream);
   summary.stopped = abort.reason;
   save();
   if (guard.error) {
-    const n = summary.games.length;
+    const n = summary.played;
     console.error(`match: ${guard.error}; the run stops with ${n} finished game${n === 1 ? '' : 's'} saved in ${dir}: ` +
       `make room and continue with --resume ${dir}`);
     return 3;
@@ -231,8 +267,8 @@ async function run(settings, argv) {
 
 // The PGN of a game for --pgnout: as games.pgn has it, or with "min" the
 // tags and moves alone.
-function copyPgn(pgnout, job, record) {
-  const text = out.gamePgn(job, record);
+function copyPgn(pgnout, job, record, settings) {
+  const text = out.gamePgn(job, record, settings);
   return `${pgnout.min ? minimalPgn(text) : text}\n`;
 }
 
@@ -250,14 +286,18 @@ function endStream(stream) {
 // The closing lines: the statistics, the latency, where the files are.
 function finish(summary, dir, quiet) {
   if (!quiet) {
-    console.log(`${summary.games.length} of ${summary.scheduled} games played${summary.stopped ? ` (${summary.stopped})` : ''}; ` +
-      `${summary.failures} failed, ${summary.timeLosses} lost on time, ${summary.hangs} hung; runner latency per move: median ${summary.latencyMs.median} ms, 99th percentile ${summary.latencyMs.p99} ms`);
+    const ms = (l) => (!l ? '?' : `median ${l.median ?? '?'} ms, 99th percentile ${l.p99 ?? '?'} ms, max ${l.max ?? '?'} ms`);
+    const lat = summary.latencyMs;
+    console.log(`${summary.played} of ${summary.scheduled} games played${summary.stopped ? ` (${summary.stopped})` : ''}; ` +
+      `${summary.failures} failed, ${summary.timeLosses} lost on time, ${summary.hangs} hung`);
+    console.log(`clock charge per move beyond the engine's own time: ${ms(lat.overhead)} (${lat.overhead.count} moves with a reported time); ` +
+      `of it the runner's event-loop delay: ${ms(summary.loopDelayMs)}; from a move to the next command: ${ms(lat.reply)}`);
     console.log(scoreText(summary));
     if (summary.engines.length > 2) for (const e of summary.engines) console.log(`${e.name}: ${e.points}/${e.games}, Elo ${e.elo === null ? '?' : e.elo.toFixed(1)}`);
     for (const e of summary.engines) console.log(`peak RSS of ${e.name}: ${e.peakKiB} KiB`);
     for (const x of summary.leftRunning || []) console.log(`left running after game ${x.game}: process ${x.pid} of ${x.engine} (${x.command})`);
   }
-  if (dir && summary.games.length) {
+  if (dir && summary.played) {
     const report = out.writeReport(dir);
     if (report && !quiet) console.log(report);
   }

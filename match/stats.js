@@ -1,8 +1,16 @@
-// Match statistics as pure functions: win/draw/loss counts, the pentanomial
-// counts of game pairs (the two games of one opening with colours swapped),
-// Elo with its 95% interval, normalised Elo, the likelihood of superiority,
-// and the generalised sequential probability ratio test on the pairs.
-// Every score is from the first engine's point of view.
+// Match statistics as pure functions, the one source of every figure the
+// console, summary.json and the report show: win/draw/loss counts, the
+// pentanomial counts of game pairs (the two games of one opening with
+// colours swapped), Elo with its 95% interval, normalised Elo, the
+// likelihood of superiority, and the generalised sequential probability
+// ratio test on the pairs.  Every score is from the first engine's view.
+//
+// Two models: 'pentanomial' (the unit is a complete pair, whose spread
+// counts the correlation the shared opening brings) wherever there are
+// complete pairs, else 'trinomial' (the unit is a game).  The estimates add
+// one pseudo-unit spread evenly over the outcomes, a small prior that keeps
+// a one-sided record of a few games from claiming a zero-width interval or
+// a certain LOS, and that fades as the units add up.
 'use strict';
 
 // Two-sided 95% quantile of the standard normal distribution.
@@ -14,6 +22,13 @@ const NELO_SCALE = 800 / Math.LN10;
 // Pair scores in points: loss-loss, loss-draw, draw-draw or win-loss,
 // draw-win, win-win.
 const PAIR_POINTS = [0, 0.5, 1, 1.5, 2];
+// Each unit's score as a share of its points: pairs (of 2 points), games.
+const PAIR_SHARES = PAIR_POINTS.map((p) => p / 2);
+const GAME_SHARES = [0, 0.5, 1];
+// Pseudo-units of the prior, spread evenly over a model's outcomes.
+const PRIOR_UNITS = 1;
+// The SPRT models: bounds as logistic or as normalised Elo.
+const SPRT_MODELS = ['logistic', 'normalized'];
 
 // Expected score of an Elo difference on the logistic curve.
 function eloToScore(elo) {
@@ -54,34 +69,45 @@ function pentanomial(pairPoints) {
   return counts;
 }
 
-// The statistics of one pairing from W/D/L counts and, when there are
-// complete pairs, their pentanomial counts.  Elo, its interval, LOS and
-// normalised Elo come from the pairs when there are any (their spread
-// counts the correlation the shared opening brings), else from the games.
-// Returns {games, wins, draws, losses, points, score, drawRatio, elo,
-// eloLow, eloHigh, nElo, los, penta}.
-function summarize({ wins = 0, draws = 0, losses = 0, penta = [0, 0, 0, 0, 0] }) {
+// The model, its units and the counts of its outcomes for a record.
+function modelOf({ wins = 0, draws = 0, losses = 0, penta = [0, 0, 0, 0, 0] }) {
+  const pairs = penta.reduce((a, c) => a + c, 0);
+  return pairs
+    ? { model: 'pentanomial', units: pairs, counts: penta, shares: PAIR_SHARES, gamesPerUnit: 2 }
+    : { model: 'trinomial', units: wins + draws + losses, counts: [losses, draws, wins], shares: GAME_SHARES, gamesPerUnit: 1 };
+}
+
+// "pentanomial, 12 pairs" or "trinomial, 5 games": what a figure counts.
+function modelLabel(s) {
+  return `${s.model}, ${s.units} ${s.model === 'pentanomial' ? 'pair' : 'game'}${s.units === 1 ? '' : 's'}`;
+}
+
+// The statistics of one pairing from W/D/L counts and the pentanomial
+// counts of its complete pairs.  Returns {games, wins, draws, losses,
+// points, penta, score, drawRatio (of all games), model, units (pairs or
+// games the estimates count), elo, eloLow, eloHigh, nElo, los}; the
+// estimates are null with no unit.
+function summarize(record) {
+  const { wins = 0, draws = 0, losses = 0, penta = [0, 0, 0, 0, 0] } = record;
   const games = wins + draws + losses;
   const points = wins + draws / 2;
-  const pairs = penta.reduce((a, c) => a + c, 0);
-  const m = pairs
-    ? moments(PAIR_POINTS.map((p) => p / 2), penta)
-    : moments([0, 0.5, 1], [losses, draws, wins]);
-  const gamesPerUnit = pairs ? 2 : 1;
-  const se = Math.sqrt(m.variance / (m.n || 1));
+  const { model, units, counts, shares, gamesPerUnit } = modelOf(record);
   const out = {
     games, wins, draws, losses, points, penta,
     score: games ? points / games : null,
     drawRatio: games ? draws / games : null,
-    elo: null, eloLow: null, eloHigh: null, nElo: null, los: null,
+    model, units, elo: null, eloLow: null, eloHigh: null, nElo: null, los: null,
   };
-  if (!m.n) return out;
+  if (!units) return out;
+  const prior = PRIOR_UNITS / counts.length;
+  const m = moments(shares, counts.map((c) => c + prior));
+  const se = Math.sqrt(m.variance / m.n);
+  const off = m.mean - 0.5;
   out.elo = scoreToElo(m.mean);
   out.eloLow = scoreToElo(m.mean - Z95 * se);
   out.eloHigh = scoreToElo(m.mean + Z95 * se);
-  const off = m.mean - 0.5;
-  out.los = se ? normalCdf(off / se) : off > 0 ? 1 : off < 0 ? 0 : 0.5;
-  out.nElo = m.variance ? (off / Math.sqrt(m.variance * gamesPerUnit)) * NELO_SCALE : null;
+  out.los = normalCdf(off / se);
+  out.nElo = (off / Math.sqrt(m.variance * gamesPerUnit)) * NELO_SCALE;
   return out;
 }
 
@@ -106,36 +132,71 @@ function tilt(p, x, s) {
   return (lo + hi) / 2;
 }
 
-// Log-likelihood ratio of the generalised SPRT on pentanomial counts: with
-// the observed shares p over N pairs and, for the expected scores s0 and s1
-// of elo0 and elo1, the most likely distributions q0 and q1 with those
-// means, LLR = N sum p_i ln(q1_i / q0_i).  Zero counts get 0.001 each, so a
-// one-sided record early on stays close to 0 instead of deciding at once.
-function sprtLlr(penta, elo0, elo1) {
-  if (!penta.some((c) => c > 0)) return 0;
+// The pair shares of an SPRT: zero counts get 0.001 each, so a one-sided
+// record early on stays close to 0 instead of deciding at once.
+function sprtShares(penta) {
   const counts = penta.map((c) => c || 1e-3);
   const n = counts.reduce((a, c) => a + c, 0);
-  const p = counts.map((c) => c / n);
-  const x = PAIR_POINTS.map((v) => v / 2);
+  return { n, p: counts.map((c) => c / n) };
+}
+
+// Log-likelihood ratio of the generalised SPRT on pentanomial counts, the
+// bounds as logistic Elo: with the observed shares p over N pairs and, for
+// the expected scores s0 and s1 of elo0 and elo1, the most likely
+// distributions q0 and q1 with those means, LLR = N sum p_i ln(q1_i / q0_i).
+function sprtLlr(penta, elo0, elo1) {
+  if (!penta.some((c) => c > 0)) return 0;
+  const { n, p } = sprtShares(penta);
   const logShare = (s) => {
-    const t = tilt(p, x, s);
-    return x.map((xi) => -Math.log(1 + t * (xi - s)));
+    const t = tilt(p, PAIR_SHARES, s);
+    return PAIR_SHARES.map((xi) => -Math.log(1 + t * (xi - s)));
   };
   const l0 = logShare(eloToScore(elo0));
   const l1 = logShare(eloToScore(elo1));
   return n * p.reduce((a, pi, i) => a + pi * (l1[i] - l0[i]), 0);
 }
 
-// The state of an SPRT {elo0, elo1, alpha, beta} after the pairs so far:
-// {llr, lower, upper, decision} with decision 'H1' (elo1 accepted), 'H0'
-// (elo0 accepted) or null while the test goes on.
+// Log-likelihood ratio with the bounds as normalised Elo, in the normal
+// approximation: a pair's score has the observed mean m and variance v;
+// nElo E stands for the mean s = 1/2 + E / NELO_SCALE x sqrt(2 v) (the
+// deviation of a game's score being sqrt(2 v)), and
+// LLR = N (s1 - s0) (2 m - s0 - s1) / (2 v).
+function sprtLlrNormalized(penta, nelo0, nelo1) {
+  if (!penta.some((c) => c > 0)) return 0;
+  const { n, p } = sprtShares(penta);
+  const { mean, variance } = moments(PAIR_SHARES, p);
+  const perGame = Math.sqrt(2 * variance);
+  const [s0, s1] = [nelo0, nelo1].map((e) => 0.5 + (e / NELO_SCALE) * perGame);
+  return (n * (s1 - s0) * (2 * mean - s0 - s1)) / (2 * variance);
+}
+
+// The state of an SPRT {elo0, elo1, alpha, beta, model} after the pairs
+// so far: {llr, lower, upper, decision} with decision 'H1' (elo1 accepted),
+// 'H0' (elo0 accepted) or null while the test goes on.
 function sprtState(sprt, penta) {
   const { lower, upper } = sprtBounds(sprt.alpha, sprt.beta);
-  const llr = sprtLlr(penta, sprt.elo0, sprt.elo1);
+  const llr = (sprt.model === 'normalized' ? sprtLlrNormalized : sprtLlr)(penta, sprt.elo0, sprt.elo1);
   const decision = llr >= upper ? 'H1' : llr <= lower ? 'H0' : null;
   return { llr, lower, upper, decision };
 }
 
+// The test run over pair results in their order (points of the first
+// engine, 0 to 2 each), as one process would have checked it after each
+// pair: {decision, pairs (how many it took), llr} at the first bound
+// crossed, or null when none is.
+function sprtFirstDecision(sprt, pairPoints) {
+  const penta = [0, 0, 0, 0, 0];
+  let pairs = 0;
+  for (const p of pairPoints) {
+    penta[Math.round(p * 2)]++;
+    pairs++;
+    const st = sprtState(sprt, penta);
+    if (st.decision) return { decision: st.decision, pairs, llr: st.llr };
+  }
+  return null;
+}
+
 module.exports = {
-  eloToScore, scoreToElo, normalCdf, pentanomial, summarize, sprtBounds, sprtLlr, sprtState, PAIR_POINTS,
+  eloToScore, scoreToElo, normalCdf, pentanomial, summarize, modelLabel, sprtBounds, sprtLlr, sprtLlrNormalized,
+  sprtState, sprtFirstDecision, PAIR_POINTS, NELO_SCALE, SPRT_MODELS,
 };

@@ -172,13 +172,14 @@ function svg(height, title, body) {
   return `<svg xmlns="http://www.w3.org/2000/svg" width="${WIDTH}" height="${height}" viewBox="0 0 ${WIDTH} ${height}" role="img" aria-label="${esc(title)}">${body}</svg>`;
 }
 
-// Row of Elo numbers: difference, interval, likelihood of superiority.
+// Row of Elo numbers: difference, interval, likelihood of superiority,
+// and the model and units they count.
 function eloCells(s) {
   return `<td class="elo">${signed(s.elo, 0)}</td><td class="interval">${s.low == null ? '–' : `${signed(s.low, 0)} … ${signed(s.high, 0)}`}</td>` +
-    `<td class="los">${percent(s.los)}</td>`;
+    `<td class="los">${percent(s.los)}</td><td class="model">${esc(s.model || '–')}</td>`;
 }
 
-const ELO_HEADS = '<th>Elo diff.</th><th>95% interval</th><th title="likelihood of superiority">LOS</th>';
+const ELO_HEADS = '<th>Elo diff.</th><th>95% interval</th><th title="likelihood of superiority">LOS</th><th>Counted as</th>';
 
 function summaryTable(summary) {
   const rows = summary.engines.map((e) => `<tr class="engine-row"><td class="name">${esc(e.name)}</td>` +
@@ -211,7 +212,7 @@ function gameRow(g, drawn) {
   const round = drawn ? `<a href="#game-${g.index + 1}">${esc(g.round)}</a>` : esc(g.round);
   return `<tr><td>${round}</td><td>${esc(g.white)}</td>` +
     `<td>${esc(g.black)}</td><td class="result">${esc(g.result)}</td><td>${esc(g.termination)}</td><td>${esc(openingText(g))}</td>` +
-    `<td>${Math.ceil(g.plies.length / 2)}</td></tr>\n`;
+    `<td>${Math.ceil(g.plyCount / 2)}</td></tr>\n`;
 }
 
 // A problem in the list of what could not be read.
@@ -234,10 +235,15 @@ function plyCells(game, i) {
   return `<td class="san" title="${esc(plyTitle(game, i))}">${esc(p.san)}</td><td class="info">${esc([score, secs].filter(Boolean).join(' '))}</td>`;
 }
 
+// Rows of full moves numbered from the game's first ply (0 for White's
+// first move; odd when the game starts with Black to move).
 function movesTable(game) {
   const rows = [];
-  for (let i = 0; i < game.plies.length; i += 2) {
-    rows.push(`<tr><td class="no">${i / 2 + 1}.</td>${plyCells(game, i)}${plyCells(game, i + 1)}</tr>`);
+  const first = game.firstPly || 0;
+  for (let ply = first - (first % 2); ply < first + game.plies.length; ply += 2) {
+    const i = ply - first;
+    const white = i < 0 ? '<td></td><td></td>' : plyCells(game, i);
+    rows.push(`<tr><td class="no">${ply / 2 + 1}.</td>${white}${plyCells(game, i + 1)}</tr>`);
   }
   return `<details><summary>Moves with scores (White's view) and times</summary><table class="moves"><thead><tr><th></th>` +
     `<th>White</th><th></th><th>Black</th><th></th></tr></thead><tbody>${rows.join('')}</tbody></table></details>`;
@@ -260,7 +266,7 @@ function gameSection(game, match, reportDir) {
     ? `<ul class="problems">${game.problems.map((p) => `<li>${esc(p)}</li>`).join('')}</ul>` : '';
   return `<section class="game" id="game-${game.index + 1}">` +
     `<h3>Game ${esc(game.round)}: ${esc(game.white)} (White) – ${esc(game.black)} (Black), ${esc(game.result)}</h3>` +
-    `<p>${esc(game.reason || 'no reason given')} (${esc(game.termination)}), ${Math.ceil(game.plies.length / 2)} moves` +
+    `<p>${esc(game.reason || 'no reason given')} (${esc(game.termination)}), ${Math.ceil(game.plyCount / 2)} moves` +
     `${game.timeControl ? `, time control ${esc(game.timeControl)}` : ''}.<br>Opening: ${esc(openingText(game))}.<br>` +
     `${links.join(' · ')}</p>${problems}` +
     `<div class="eval-graph">${evalGraph(game)}</div><div class="time-graph">${timeGraph(game)}</div>${movesTable(game)}</section>\n`;
@@ -297,7 +303,7 @@ function writePage(write, match, summary, reportPath, parts) {
 <h1>Match report: ${esc(names)}</h1>
 <p>${match.games} game(s) from ${fileLink(match.pgnPath, dir)}; traffic logs: ${logs}.${summary.unfinished ? ` ${summary.unfinished} unfinished game(s) are left out of the score.` : ''}</p>
 <h2>Engines</h2>${summaryTable(summary)}
-<p class="note">Elo difference against the opponents met, with its 95% interval; LOS is the likelihood that the engine is the stronger, from wins and losses.</p>
+<p class="note">Elo difference against the opponents met, with its 95% interval, and LOS, the likelihood that the engine is the stronger: the match runner's figures, counted as pentanomial (game pairs of one opening with colours swapped) where the runner's game log gives the pairs, else as trinomial (single games), with a prior of one pair or game spread over the outcomes so that a few games claim no certainty.</p>
 <h2>Pairings</h2>${pairingTable(summary)}
 <h2>Endings</h2>${endingsTable(summary)}
 `);

@@ -11,12 +11,13 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { countGames, eachGame, findLogs } = require('./read.js');
+const { countGames, eachGame, findLogs, runOf } = require('./read.js');
 const { Tally } = require('./stats.js');
 const { gameProblems, gameRow, gameSection, writePage } = require('./draw.js');
 
 // Games drawn with their graphs and moves; a larger match has this many
-// drawn, spread evenly, and the rest in its tables only.
+// drawn, spread evenly, and the rest in its tables only (read from their
+// tags and comments, not replayed).
 const DRAWN_GAMES = 200;
 
 // Whether game i (from 0) of n is one of the `limit` games drawn: every
@@ -63,7 +64,8 @@ function writeReport(pgnPath, { logDir, out } = {}) {
   const pgnFile = path.resolve(pgnPath);
   const total = countGames(pgnFile);
   const match = { pgnPath: pgnFile, logs: findLogs(pgnFile, logDir && path.resolve(logDir)), games: 0, drawn: 0 };
-  const tally = new Tally();
+  const run = runOf(pgnFile);
+  const tally = new Tally(run.pairOf || undefined, run.names || []);
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'report-'));
   const parts = {};
   try {
@@ -78,7 +80,7 @@ function writeReport(pgnPath, { logDir, out } = {}) {
         match.drawn++;
         parts.sections.write(gameSection(g, match, path.dirname(reportPath)));
       }
-    });
+    }, (i) => isDrawn(i, total));
     const fd = fs.openSync(reportPath, 'w');
     try {
       writePage((text) => writeAll(fd, text), match, tally.summary(), reportPath, parts);

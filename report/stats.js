@@ -1,51 +1,12 @@
 // The numbers of a match report: each engine's and each pairing's wins,
-// draws and losses, score, Elo difference with its 95% interval and the
-// likelihood of superiority, and the endings counted by kind.
+// draws and losses, score, and the Elo difference with its 95% interval
+// and the likelihood of superiority from the match runner's statistics,
+// the same figures its console and summary.json show; and the endings
+// counted by kind.  Games are counted in pairs (the pentanomial model)
+// where the runner's game log beside the PGN says which games form a pair,
+// else one by one (the trinomial model); each figure names its model.
 'use strict';
-
-// Two-sided 95% quantile of the normal distribution.
-const Z95 = 1.959963984540054;
-
-// Elo difference that an expected score s (0..1) stands for; +-Infinity at
-// a whole or zero score.
-function eloFromScore(s) {
-  if (s >= 1) return Infinity;
-  if (s <= 0) return -Infinity;
-  return 400 * Math.log10(s / (1 - s));
-}
-
-// Error function, by Abramowitz and Stegun 7.1.26 (error below 1.5e-7).
-function erf(x) {
-  const t = 1 / (1 + 0.3275911 * Math.abs(x));
-  const y = 1 - t * (0.254829592 + t * (-0.284496736 + t * (1.421413741 + t * (-1.453152027 + t * 1.061405429))))
-    * Math.exp(-x * x);
-  return x < 0 ? -y : y;
-}
-
-// Statistics of w wins, d draws and l losses: {games, wins, draws, losses,
-// score (points), fraction, elo, low, high, los}.  The interval is that of
-// the mean score per game (normal approximation, the games' own variance),
-// turned into Elo; the likelihood of superiority compares wins and losses
-// alone.  With no games the fraction, Elo and interval are null, and so is
-// the interval when every game had the same result; with no decisive game
-// the likelihood is one half.
-function matchStats(w, d, l) {
-  const n = w + d + l;
-  const out = { games: n, wins: w, draws: d, losses: l, score: w + d / 2, fraction: null, elo: null, low: null, high: null, los: null };
-  if (n === 0) return out;
-  const s = out.score / n;
-  const variance = (w * (1 - s) ** 2 + d * (0.5 - s) ** 2 + l * s ** 2) / n;
-  const margin = Z95 * Math.sqrt(variance / n);
-  out.fraction = s;
-  out.elo = eloFromScore(s);
-  // Games that all ended alike show no spread to build an interval on.
-  if (variance > 0) {
-    out.low = eloFromScore(s - margin);
-    out.high = eloFromScore(s + margin);
-  }
-  out.los = w + l === 0 ? 0.5 : 0.5 * (1 + erf((w - l) / Math.sqrt(2 * (w + l))));
-  return out;
-}
+const { summarize: statistics, modelLabel } = require('@korvelan/match/stats');
 
 // Points of White in a result, or null for an unfinished game.
 function whitePoints(result) {
@@ -56,25 +17,43 @@ function whitePoints(result) {
 const TERMINATIONS = ['mate', 'stalemate', 'repetition', '50 moves', 'material', 'adjudication', 'time',
   'illegal move', 'crash', 'resignation', 'other', 'unfinished'];
 
-// Counts one game's points (1, 0.5, 0) into a tally {w, d, l}.
-function addOutcome(tally, points) {
-  if (points === 1) tally.w++; else if (points === 0) tally.l++; else tally.d++;
+const blank = () => ({ wins: 0, draws: 0, losses: 0, penta: [0, 0, 0, 0, 0] });
+
+// Counts one game's points (1, 0.5, 0) into a record.
+function addOutcome(record, points) {
+  if (points === 1) record.wins++; else if (points === 0) record.losses++; else record.draws++;
+}
+
+// The figures of a record as the report shows them: {games, wins, draws,
+// losses, score (points), fraction, elo, low, high, los, model (its label)}.
+function figures(record) {
+  const s = statistics(record);
+  return {
+    games: s.games, wins: s.wins, draws: s.draws, losses: s.losses, score: s.points, fraction: s.score,
+    elo: s.elo, low: s.eloLow, high: s.eloHigh, los: s.los, model: s.units ? modelLabel(s) : '',
+  };
 }
 
 // The match's numbers, counted one game of read.js at a time; summary()
-// gives {engines: [{name, ...stats}] in order of first appearance,
-// pairings: [{first, second, ...stats of first}], terminations: [[kind,
-// count]], unfinished}.
+// gives {engines: [{name, ...figures}] in the order named, then of first
+// appearance,
+// pairings: [{first, second, ...figures of first}], terminations: [[kind,
+// count]], unfinished}.  pairOf(game) gives the pair a game belongs to
+// (the runner's game log), or null when the games are not in pairs; names
+// are engines known beforehand, in the order they are told (the run's).
 class Tally {
-  constructor() {
+  constructor(pairOf = () => null, names = []) {
+    this.pairOf = pairOf;
     this.engines = new Map();
+    for (const name of names) this.engine(name);
     this.pairings = new Map();
+    this.halves = new Map();
     this.endings = new Map(TERMINATIONS.map((k) => [k, 0]));
     this.unfinished = 0;
   }
 
   engine(name) {
-    if (!this.engines.has(name)) this.engines.set(name, { name, w: 0, d: 0, l: 0 });
+    if (!this.engines.has(name)) this.engines.set(name, { name, ...blank() });
     return this.engines.get(name);
   }
 
@@ -82,21 +61,35 @@ class Tally {
     this.endings.set(g.termination, (this.endings.get(g.termination) || 0) + 1);
     const p = whitePoints(g.result);
     if (p === null) { this.unfinished++; return; }
-    addOutcome(this.engine(g.white), p);
-    addOutcome(this.engine(g.black), 1 - p);
+    this.engine(g.white);
+    this.engine(g.black);
     // A pairing is told from the side of the engine seen first.
     const order = [...this.engines.keys()];
     const [first, second] = [g.white, g.black].sort((a, b) => order.indexOf(a) - order.indexOf(b));
     const key = JSON.stringify([first, second]);
-    if (!this.pairings.has(key)) this.pairings.set(key, { first, second, w: 0, d: 0, l: 0 });
-    addOutcome(this.pairings.get(key), first === g.white ? p : 1 - p);
+    if (!this.pairings.has(key)) this.pairings.set(key, { first, second, ...blank() });
+    const pairing = this.pairings.get(key);
+    const pts = first === g.white ? p : 1 - p;
+    addOutcome(pairing, pts);
+    addOutcome(this.engines.get(first), pts);
+    addOutcome(this.engines.get(second), 1 - pts);
+    const pair = this.pairOf(g);
+    if (pair == null) return;
+    const half = this.halves.get(pair);
+    if (half === undefined) { this.halves.set(pair, pts); return; }
+    this.halves.delete(pair);
+    const k = Math.round((half + pts) * 2);
+    pairing.penta[k]++;
+    this.engines.get(first).penta[k]++;
+    this.engines.get(second).penta[4 - k]++;
   }
 
   summary() {
-    const withStats = ({ w, d, l, ...names }) => ({ ...names, ...matchStats(w, d, l) });
+    const withFigures = ({ wins, draws, losses, penta, ...names }) => ({ ...names, ...figures({ wins, draws, losses, penta }) });
     return {
-      engines: [...this.engines.values()].map(withStats),
-      pairings: [...this.pairings.values()].map(withStats),
+      // Engines named beforehand that finished no game are left out.
+      engines: [...this.engines.values()].filter((e) => e.wins + e.draws + e.losses).map(withFigures),
+      pairings: [...this.pairings.values()].map(withFigures),
       terminations: [...this.endings],
       unfinished: this.unfinished,
     };
@@ -104,10 +97,10 @@ class Tally {
 }
 
 // The numbers of a list of games.
-function summarize(games) {
-  const tally = new Tally();
+function summarize(games, pairOf) {
+  const tally = new Tally(pairOf);
   for (const g of games) tally.add(g);
   return tally.summary();
 }
 
-module.exports = { matchStats, eloFromScore, erf, summarize, Tally };
+module.exports = { figures, summarize, Tally };

@@ -45,7 +45,7 @@ TEST_P(BothEngines, UciHandshakeAndReadyDuringASearch) {
   s.send("uci");
   EXPECT_EQ(s.expect("uciok", 5), "uciok");
   EXPECT_LT(engine_session::seconds_now() - start, HANDSHAKE_SECONDS);
-  ASSERT_EQ(s.skipped().size(), 3u);
+  ASSERT_EQ(s.skipped().size(), 6u);  // the start-up line, id name and author, the strength options
   EXPECT_EQ(s.skipped()[0], GetParam() + " by the korvelan-braskovel developers");  // the start-up line
   EXPECT_EQ(s.skipped()[1], "id name " + GetParam());
   s.send("position startpos moves e2e4");
@@ -63,7 +63,7 @@ TEST_P(BothEngines, XboardHandshakeAndPingDuringASearch) {
   const double start = engine_session::seconds_now();
   s.send("xboard");
   s.send("protover 2");
-  const std::string features = s.expect("feature", 5);
+  const std::string features = s.expect("feature ping=", 5);  // after the strength options' features
   EXPECT_LT(engine_session::seconds_now() - start, HANDSHAKE_SECONDS);
   EXPECT_NE(features.find(" done=1"), std::string::npos);
   EXPECT_NE(features.find("myname=\"" + GetParam() + "\""), std::string::npos);
@@ -367,7 +367,7 @@ TEST(AdapterSessions, KorvelanXboardAnalysisDeepensWithProgressInStat01) {
     if (l.rfind("stat01 ", 0) == 0) {
       int d, left, all;
       EXPECT_EQ(std::sscanf(l.c_str(), "stat01 %ld %ld %d %d %d", &cs, &nodes, &d, &left, &all), 5) << l;
-      EXPECT_TRUE(left >= 1 && left <= all) << l;
+      EXPECT_TRUE(all > 0 && left >= 0 && left <= all) << l;
       stat = true;
     } else if (fields == 5) {
       Move m;

@@ -61,23 +61,35 @@ node - "$work/m" <<'JS' || fail "summary or PGN of the match"
 const fs = require('fs');
 const dir = process.argv[2];
 const s = JSON.parse(fs.readFileSync(`${dir}/summary.json`, 'utf8'));
+const log = fs.readFileSync(`${dir}/games.jsonl`, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
 const { readPgn } = require('@korvelan/match/pgn');
 const pgn = readPgn(fs.readFileSync(`${dir}/games.pgn`, 'latin1'));
 const byId = new Map(pgn.map((g) => [Number(g.tags.Round), g]));
 const check = (ok, what) => { if (!ok) { console.error(what); process.exitCode = 1; } };
-check(s.games.length === 8 && byId.size === 8, 'eight games');
+check(s.played === 8 && log.length === 8 && byId.size === 8, 'eight games');
 for (let pair = 0; pair < 4; pair++) {
-  const [a, b] = s.games.filter((g) => g.pair === pair);
+  const [a, b] = log.filter((g) => g.pair === pair);
   check(a.whiteName === b.blackName && a.blackName === b.whiteName, `pair ${pair}: colours not swapped`);
   check(byId.get(a.id).tags.FEN && byId.get(a.id).tags.FEN === byId.get(b.id).tags.FEN, `pair ${pair}: not the same opening`);
 }
 check(byId.get(3).tags.FEN.includes(' b '), 'the opening with Black to move');
 const p = s.pairings[0];
 check(p.games === 8 && p.wins + p.draws + p.losses === 8 && p.penta.reduce((x, y) => x + y) === 4, 'pairing tallies');
-check(s.latencyMs.count > 0 && s.latencyMs.median !== null, 'latency recorded');
+for (const k of ['reply', 'charged', 'overhead']) check(s.latencyMs[k].count > 0 && s.latencyMs[k].median !== null, `${k} latency recorded`);
+check(s.loopDelayMs.max !== null, 'the event-loop delay recorded');
 // A (the thinking stand-in) is White in game 1: score/depth and time.
-check(/^([+-]\d+\.\d\d|0\.00)\/\d+ \d+\.\d\d$/.test(byId.get(1).moves[0].comments[0] || ''), 'score/depth/time comment');
+check(/^([+-]\d+\.\d\d|0\.00)\/\d+ \d+\.\d\ds$/.test(byId.get(1).moves[0].comments[0] || ''), 'score/depth/time comment');
+check(pgn.every((g) => g.moves.every((m) => m.comments.length <= 1)), 'at most one comment a move');
+check(pgn.every((g) => /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} UTC$/.test(g.tags.GameStartTime) && g.tags.GameEndTime >= g.tags.GameStartTime && /^\d\d:\d\d:\d\d$/.test(g.tags.GameDuration)), 'timing tags');
 check(pgn.every((g) => g.tags.TimeControl === '20+0.2' && g.tags.Termination), 'TimeControl and Termination tags');
+// The report shows the figures of summary.json, with the same label.
+const html = fs.readFileSync(`${dir}/report.html`, 'utf8');
+const row = /<tr class="pairing-row">.*?<\/tr>/.exec(html)[0];
+const cell = (name) => new RegExp(`<td class="${name}">([^<]*)</td>`).exec(row)[1];
+const { modelLabel } = require('@korvelan/match/stats');
+check(cell('model') === modelLabel(p) && modelLabel(p) === 'pentanomial, 4 pairs', `the report counts ${cell('model')}, the summary ${modelLabel(p)}`);
+check(Math.abs(Number(cell('elo').replace('−', '-')) - p.elo) <= 0.5, `the report's Elo ${cell('elo')}, the summary's ${p.elo}`);
+check(cell('los') === `${(100 * p.los).toFixed(1)}%`, `the report's LOS ${cell('los')}, the summary's ${p.los}`);
 JS
 # "easy" went to both engines in every game; --ponder would send "hard".
 for side in w b; do
@@ -92,7 +104,8 @@ eval run --engine "$A" --engine "\"cmd=$fake --style=b --seed=9 --fault=crash@4 
   --each tc=10+0.1 --games 2 --concurrency "$conc" --out "$work/f" --quiet
 rc=$?
 [ $rc -eq 1 ] || fail "a crashed game: exit status $rc"
-grep -q '^{C crashed: exit code 3, signal null} 1-0$' "$work/f/games.pgn" || fail "no game lost by the crash with its reason"
+grep -q ', C crashed: exit code 3, signal null} 1-0$' "$work/f/games.pgn" || fail "no game lost by the crash with its reason"
+grep -q '^\[Termination "abandoned"\]$' "$work/f/games.pgn" || fail "the crash is not told by its Termination tag"
 [ "$(grep -c '^\[Round ' "$work/f/games.pgn")" -eq 2 ] || fail "the run did not go on after the crash"
 
 # Shards: four shards merged are the run of one process.
@@ -172,6 +185,29 @@ eval run $(two) $resumable --out "$work/r-whole"
 signal_after "$work/k" KILL 1
 run --resume "$work/k" --quiet || fail "the run resumed after SIGKILL fails"
 [ "$(games "$work/k")" = "$(games "$work/r-whole")" ] || fail "the run resumed after SIGKILL differs from the whole run"
+
+# Every PGN written above loads in chess.js, comments and all, and replays.
+node - "$work" <<'JS' || fail "a PGN the runner wrote does not load in chess.js"
+const fs = require('fs');
+const path = require('path');
+const { Chess } = require('chess.js');
+const { splitGames } = require('@korvelan/match/pgn');
+let loaded = 0;
+for (const d of fs.readdirSync(process.argv[2])) {
+  const file = path.join(process.argv[2], d, 'games.pgn');
+  if (!fs.existsSync(file)) continue;
+  for (const { text } of splitGames(fs.readFileSync(file, 'latin1'))) {
+    try {
+      new Chess().loadPgn(text);
+      loaded++;
+    } catch (e) {
+      console.error(`${file}: ${e.message}\n${text}`);
+      process.exitCode = 1;
+    }
+  }
+}
+if (loaded < 40) { console.error(`only ${loaded} games loaded`); process.exitCode = 1; }
+JS
 
 if [ $fails -eq 0 ]; then echo "runner tests passed"; exit 0; fi
 echo "$fails runner test(s) failed"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The match runner on a full disk: --out on a small tmpfs that the engines'
 # traffic fills.  The run stops with one line and exit status 3, the games
-# finished before stay whole in games.pgn and summary.json, and once there
+# finished before stay whole in games.pgn and games.jsonl, and once there
 # is room --resume plays the rest.  Skipped (77) where a tmpfs cannot be
 # mounted (not root, or no mount rights in the container).
 #   bash tests/test_runner_full_disk.sh BUILD_DIR SOURCE_DIR
@@ -35,15 +35,15 @@ node - "$disk/run" <<'JS' || fail "the games before the full disk are not whole"
 const fs = require('fs');
 const { readPgn } = require('@korvelan/match/pgn');
 const dir = process.argv[2];
-const s = JSON.parse(fs.readFileSync(`${dir}/summary.json`, 'utf8'));
+const log = fs.readFileSync(`${dir}/games.jsonl`, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
 const ids = new Set(readPgn(fs.readFileSync(`${dir}/games.pgn`, 'latin1')).filter((g) => !g.problems.length).map((g) => Number(g.tags.Round)));
-// Every game the summary holds is whole in games.pgn.
-if (!s.games.every((g) => ids.has(g.id)) || s.games.length >= 6) { console.error(s.games.length, [...ids]); process.exit(1); }
+// Every game the log holds is whole in games.pgn.
+if (!log.every((g) => ids.has(g.id)) || log.length >= 6) { console.error(log.length, [...ids]); process.exit(1); }
 JS
 mount -o remount,size=64m "$disk" || fail "cannot make room on the tmpfs"
 node "$src/match/run.js" --resume "$disk/run" --quiet || fail "the resumed run fails"
 node "$src/match/check-pgn.js" "$disk/run/games.pgn" --games 6 >/dev/null || fail "the resumed run's PGN"
-n=$(node -e "console.log(require('$disk/run/summary.json').games.length)")
+n=$(node -e "console.log(require('$disk/run/summary.json').played)")
 [ "$n" -eq 6 ] || fail "the resumed run holds $n games"
 
 if [ $fails -eq 0 ]; then echo "runner full-disk tests passed"; exit 0; fi

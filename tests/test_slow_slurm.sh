@@ -99,12 +99,12 @@ else
   (cd "$src" && node - "$tmp/sharded" "$tmp/whole") <<'JS' || fail "the merged run differs from the run in one process"
 const fs = require('fs');
 const { readPgn } = require('@korvelan/match/pgn');
-// What the seed fixes of each game, by game number, from summary.json and
+// What the seed fixes of each game, by game number, from the game log and
 // the PGN.
 function games(dir) {
-  const summary = JSON.parse(fs.readFileSync(`${dir}/summary.json`, 'utf8'));
+  const log = fs.readFileSync(`${dir}/games.jsonl`, 'utf8').trim().split('\n').map((l) => JSON.parse(l));
   const pgn = new Map(readPgn(fs.readFileSync(`${dir}/games.pgn`, 'latin1')).map((g) => [Number(g.tags.Round), g.tags]));
-  return summary.games.map((g) => {
+  return log.map((g) => {
     const tags = pgn.get(g.id) || {};
     return [g.id, g.pair, g.round, g.whiteName, g.blackName, g.opening,
       tags.White, tags.Black, tags.FEN, tags.TimeControl];
@@ -131,7 +131,7 @@ if ! submit "$tmp/faults" --engine "cmd=$fake --fault=crash@3" name=F --engine "
 elif [ "$(job_state "$MERGE_JOB")" != "COMPLETED " ]; then
   fail "with crashes, merge job $MERGE_JOB is $(job_state "$MERGE_JOB")"
 else
-  counts=$(node -p "const s = require('$tmp/faults/summary.json'); s.games.length + ' ' + s.failures")
+  counts=$(node -p "const s = require('$tmp/faults/summary.json'); s.played + ' ' + s.failures")
   [ "$counts" = "8 4" ] || fail "the merged run with crashes has games and failures '$counts', not '8 4'"
 fi
 

@@ -4,7 +4,7 @@
 #
 #   tools/match.sh [options]                        (tools/match.sh --help)
 #   tools/match.sh ENGINE1 ENGINE2 [games] [time control] [options]
-#   tools/match.sh merge DIR... --out DIR           (joins shards' outputs)
+#   tools/match.sh merge DIR... --out DIR [--partial]  (joins shards' outputs)
 #
 # An engine of the short form is korvelan or braskovel (the program in the
 # build directory, started with data/plansza1.txt and data/k2.txt in its

@@ -341,8 +341,8 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     if (!kept) return res.status(404).type('text').send('no such game on this server\n');
     res.type('application/x-chess-pgn').attachment(kept.name).send(kept.text);
   });
-  // The games kept on disk, newest first, for the page's list.
-  app.get('/games', (req, res) => res.json(store.recent(RECENT_GAMES)));
+  // The finished games kept on disk, newest first, for the page's list.
+  app.get('/games', (req, res) => res.json(store.recent(RECENT_GAMES, (id) => games.has(id) && running.has(games.get(id).game))));
   // Anything else is not found, and a malformed request gets its status in
   // plain words: nothing of the server's insides reaches a client.
   app.use((req, res) => res.status(404).type('text').send('not found\n'));
@@ -473,7 +473,8 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
       address: page.address, pages: new Set(), timer: null,
     };
     const g = new Game({
-      ...settings, id: entry.id, featureTimeoutMs, abandonMs: bound.abandonMs, notify: (m) => notifyPages(entry, m),
+      ...settings, id: entry.id, featureTimeoutMs, abandonMs: bound.abandonMs,
+      notify: (m) => { if (m.type === 'state') keep(g); notifyPages(entry, m); },
     });
     entry.game = g;
     games.set(entry.id, entry);
@@ -491,7 +492,9 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     attach(page, entry, true);
   };
 
-  // A finished game with a move goes to the games directory.
+  // A game with a move is in the games directory as it stands at each state,
+  // written before the pages are told, so that a server killed outright
+  // loses no move a page has seen; its file is named anew when it ends.
   const keep = (g) => {
     if (g.board.history().length === 0) return;
     try { store.save(g.id, g.fileName(), g.pgn()); } catch (err) {

@@ -44,7 +44,8 @@ class GameStore {
     for (const [, n] of dated) this.files.set(FILE.exec(n)[1], n);
   }
 
-  // Writes a game's PGN (whole, through a temporary file); false when it
+  // Writes a game's PGN (whole, through a temporary file), in place of its
+  // earlier file when its name has changed (a result came); false when it
   // could not be written.
   save(id, name, text) {
     if (!this.writable) return false;
@@ -57,6 +58,8 @@ class GameStore {
       try { fs.rmSync(temporary, { force: true }); } catch (e) { /* nothing written */ }
       throw err;
     }
+    const before = this.files.get(id);
+    if (before && before !== name) fs.rmSync(path.join(this.dir, before), { force: true });
     this.files.delete(id);
     this.files.set(id, name);
     return true;
@@ -69,9 +72,10 @@ class GameStore {
     try { return { name, text: fs.readFileSync(path.join(this.dir, name), 'utf8') }; } catch (e) { return null; }
   }
 
-  // The newest count games, newest first: [{ id, name }].
-  recent(count) {
-    return [...this.files].slice(-count).reverse().map(([id, name]) => ({ id, name }));
+  // The newest count games but those of skip(id), newest first:
+  // [{ id, name }].
+  recent(count, skip = () => false) {
+    return [...this.files].filter(([id]) => !skip(id)).slice(-count).reverse().map(([id, name]) => ({ id, name }));
   }
 }
 

@@ -34,7 +34,7 @@ test('engines, each, and the run settings', () => {
   assert.deepStrictEqual([s.openings.order, s.openings.start, s.openings.list.length], ['random', 2, 2]);
   assert.deepStrictEqual(s.resign, { count: 3, score: 600, twoSided: true });
   assert.deepStrictEqual(s.draw, { number: 40, count: 8, score: 10 });
-  assert.deepStrictEqual(s.sprt, { elo0: 0, elo1: 5, alpha: 0.05, beta: 0.05 });
+  assert.deepStrictEqual(s.sprt, { elo0: 0, elo1: 5, alpha: 0.05, beta: 0.05, model: 'logistic' });
   assert.deepStrictEqual(s.shard, { index: 2, count: 4 });
 });
 

@@ -52,3 +52,15 @@ test('shards are disjoint, keep pairs whole and together make the run', () => {
     }
   }
 });
+
+test('--repeat and --noswap: groups of one opening, colours kept or alternating', () => {
+  const triples = schedule({ engines: 2, games: 7, repeat: 3, openings: 5 });
+  assert.deepStrictEqual(triples.map((g) => g.pair), [0, 0, 0, 1, 1, 1, 2]);
+  assert.deepStrictEqual(triples.map((g) => g.white), [0, 1, 0, 0, 1, 0, 0]);
+  assert.ok(triples.slice(0, 3).every((g) => g.opening === triples[0].opening));
+  const kept = schedule({ engines: 2, games: 4, swap: false, openings: 5 });
+  assert.deepStrictEqual(kept.map((g) => [g.pair, g.white]), [[0, 0], [0, 0], [1, 0], [1, 0]]);
+  const single = schedule({ engines: 2, games: 3, repeat: 1, openings: 5 });
+  assert.deepStrictEqual(single.map((g) => g.pair), [0, 1, 2]);
+  assert.strictEqual(new Set(single.map((g) => g.opening)).size, 3);
+});

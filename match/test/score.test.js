@@ -51,12 +51,12 @@ test('the runner reads thinking and info lines with the score reader', () => {
   const xboard = new XboardPlayer({ name: 'x', options: {} }, { features: {} }, null, {});
   const cases = [
     // [what the engine printed, the move's comment after 1.5 s]
-    [xboard.sideLine(' 9 25 120 4000 e2e4'), '+0.25/9 1.50'],
-    [xboard.sideLine('7 10005 30 900 d1h5'), '#2/7 1.50'],
-    [xboard.sideLine('12 -100004 30 900 g1f3'), '-#4/12 1.50'],
-    [uciInfo('info depth 14 seldepth 20 score cp -37 nodes 1 pv e7e5'), '-0.37/14 1.50'],
-    [uciInfo('info depth 30 score mate -2 pv h7h6'), '-#2/30 1.50'],
-    [uciInfo('info depth 3 currmove e2e4'), '1.50'],
+    [xboard.sideLine(' 9 25 120 4000 e2e4'), '+0.25/9 1.50s'],
+    [xboard.sideLine('7 10005 30 900 d1h5'), '#2/7 1.50s'],
+    [xboard.sideLine('12 -100004 30 900 g1f3'), '-#4/12 1.50s'],
+    [uciInfo('info depth 14 seldepth 20 score cp -37 nodes 1 pv e7e5'), '-0.37/14 1.50s'],
+    [uciInfo('info depth 30 score mate -2 pv h7h6'), '-#2/30 1.50s'],
+    [uciInfo('info depth 3 currmove e2e4'), '1.50s'],
   ];
   for (const [info, comment] of cases) assert.strictEqual(moveComment(info, 1500), comment);
 });

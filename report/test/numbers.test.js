@@ -4,44 +4,33 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('path');
-const { matchStats, eloFromScore, erf, summarize } = require('../stats.js');
+const stats = require('@korvelan/match/stats');
+const { figures, summarize } = require('../stats.js');
 const { readMatch } = require('../read.js');
 
 const near = (actual, want, tol, what) => assert.ok(Math.abs(actual - want) <= tol, `${what}: ${actual}, want ${want}`);
 
-test('Elo of a score and the error function', () => {
-  near(eloFromScore(0.75), 190.849, 0.001, 'Elo of 75%'); // 3:1 odds
-  near(eloFromScore(0.64), 99.951, 0.001, 'Elo of 64%');
-  assert.strictEqual(eloFromScore(0.5), 0);
-  near(eloFromScore(0.25), -190.849, 0.001, 'Elo of 25%');
-  assert.strictEqual(eloFromScore(1), Infinity);
-  assert.strictEqual(eloFromScore(0), -Infinity);
-  for (const [x, want] of [[0, 0], [0.5, 0.5204999], [1, 0.8427008], [2, 0.9953223], [-1, -0.8427008]]) near(erf(x), want, 2e-7, `erf(${x})`);
-});
-
-test('score, Elo, 95% interval and likelihood of superiority', () => {
-  // [wins, draws, losses] -> [score, Elo, low, high, LOS]
-  const cases = [
-    [[6, 2, 2], [7, 147.191, -33.399, 504.033, 0.921350]], // LOS = (1 + erf(1)) / 2
-    [[1, 1, 0], [1.5, 190.849, -67.889, Infinity, 0.841345]],
-    [[10, 20, 5], [20, 49.975, -23.941, 128.758, 0.901647]],
-    [[12, 40, 28], [32, -70.437, -126.423, -17.866, 0.005706]],
-    [[0, 10, 0], [5, 0, null, null, 0.5]], // no decisive game, no spread
-    [[3, 0, 0], [3, Infinity, null, null, 0.958368]],
-  ];
-  for (const [[w, d, l], [score, elo, low, high, los]] of cases) {
-    const s = matchStats(w, d, l);
-    const what = `+${w} =${d} -${l}`;
-    assert.deepStrictEqual([s.games, s.wins, s.draws, s.losses, s.score], [w + d + l, w, d, l, score], what);
-    for (const [k, want] of Object.entries({ elo, low, high })) {
-      if (Number.isFinite(want)) near(s[k], want, 0.001, `${what} ${k}`);
-      else assert.strictEqual(s[k], want, `${what} ${k}`);
-    }
-    near(s.los, los, 1e-6, `${what} LOS`);
+test('the figures are the match runner\'s, labelled with their model', () => {
+  // The report shows what the runner's statistics module gives, in pairs
+  // where the pairs are known and game by game where not.
+  for (const record of [{ wins: 6, draws: 2, losses: 2 }, { wins: 2, penta: [0, 0, 0, 0, 1] }, { wins: 16, draws: 14, losses: 10, penta: [1, 3, 8, 6, 2] }]) {
+    const s = stats.summarize(record);
+    const f = figures(record);
+    assert.deepStrictEqual([f.games, f.score, f.fraction, f.elo, f.low, f.high, f.los, f.model],
+      [s.games, s.points, s.score, s.elo, s.eloLow, s.eloHigh, s.los, stats.modelLabel(s)]);
   }
-  assert.deepStrictEqual(matchStats(0, 0, 0), {
-    games: 0, wins: 0, draws: 0, losses: 0, score: 0, fraction: null, elo: null, low: null, high: null, los: null,
+  assert.strictEqual(figures({ wins: 2, penta: [0, 0, 0, 0, 1] }).model, 'pentanomial, 1 pair');
+  assert.strictEqual(figures({ wins: 2 }).model, 'trinomial, 2 games');
+  assert.deepStrictEqual(figures({}), {
+    games: 0, wins: 0, draws: 0, losses: 0, score: 0, fraction: null, elo: null, low: null, high: null, los: null, model: '',
   });
+  // Games 1 and 2 a pair: +2=0-0 in one pair, no certainty claimed.
+  const game = (round, white, black, result) => ({ round, white, black, result, termination: 'mate' });
+  const pairOf = (g) => Math.ceil(Number(g.round) / 2);
+  const t = summarize([game('1', 'A', 'B', '1-0'), game('2', 'B', 'A', '0-1'), game('3', 'A', 'B', '1-0')], pairOf);
+  const p = t.pairings[0];
+  assert.deepStrictEqual([p.wins, p.model], [3, 'pentanomial, 1 pair']);
+  assert.ok(p.high === Infinity && p.low < p.elo && p.los < 0.9, `LOS ${p.los}`);
 });
 
 test('engines and pairings counted from the games, in both colours', () => {

@@ -8,7 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { readPgn, parseMoveComment, endingReason } = require('@korvelan/match/pgn');
-const { readMatch } = require('../read.js');
+const { readMatch, eachGame } = require('../read.js');
 const { summarize } = require('../stats.js');
 const { writeReport, isDrawn } = require('../report.js');
 const { gameSection } = require('../draw.js');
@@ -194,5 +194,21 @@ test('large input: a 10 MB tag, a game of 160,000 plies, more games than are dra
     assert.match(html, /<td class="wins">250<\/td>/);
     assert.match(html, /<tr><td><a href="#game-1">1<\/a>/);
     assert.match(html, /<tr><td>5<\/td>/);
+  });
+});
+
+test('a game from a Black-to-move FEN, replayed or read from its tags and comments alone', () => {
+  const fen = 'r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 3 7';
+  const text = `[White "A"]\n[Black "B"]\n[Result "0-1"]\n[FEN "${fen}"]\n[SetUp "1"]\n[Termination "abandoned"]\n\n` +
+    '7... Nf6 {+0.10/5 0.20s} 8. Nc3 {-0.05/6 0.30s, A crashed: exit code 3} 0-1\n';
+  inTempDir((dir) => {
+    fs.writeFileSync(path.join(dir, 'g.pgn'), text);
+    const games = [];
+    eachGame(path.join(dir, 'g.pgn'), (g) => games.push(g), () => false);
+    const [replayed] = readMatch(path.join(dir, 'g.pgn')).games;
+    for (const g of [games[0], replayed]) {
+      assert.deepStrictEqual([g.opening.moves, g.plyCount, g.reason, g.termination, g.firstPly], ['7... Nf6 8. Nc3', 2, 'A crashed: exit code 3', 'crash', 13]);
+    }
+    assert.deepStrictEqual([games[0].replayed, games[0].plies.length, replayed.plies.map((p) => p.seconds)], [false, 0, [0.2, 0.3]]);
   });
 });

@@ -7,8 +7,9 @@
 #   job.sh merge ROOT SHARDS OUT                      # after every shard
 #
 # A shard plays its share into OUT/shard-K, K being the array index; the
-# merge joins OUT/shard-1 .. OUT/shard-SHARDS into OUT.  A shard succeeds
-# when it played its share to the end (or its SPRT decided), also with the
+# merge joins OUT/shard-1 .. OUT/shard-SHARDS into OUT, and decides an SPRT
+# on the pairs of all shards.  A shard succeeds when it played its share to
+# the end (with --shard a shard's SPRT never stops it), also with the
 # runner's status 1, which says that games were lost by a fault (a crash, a
 # time loss): the merge counts those rather than being cancelled.  A shard
 # stopped early (a signal) fails, so that no merge joins a part of a run.
@@ -16,12 +17,13 @@ set -euo pipefail
 what=$1 root=$2 shards=$3 out=$4
 shift 4
 
-# Whether the run in folder $1 played every game of its share, or stopped
-# because its SPRT decided.
+# Whether the run in folder $1 played every game of its share.  A shard
+# never stops on its SPRT (the merge decides on the pairs of all shards),
+# so any stop before the end is a failure.
 played_out() {
   node -e '
     const s = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
-    const done = s.stopped ? /^SPRT/.test(s.stopped) : s.games.length + s.skipped.length === s.scheduled;
+    const done = !s.stopped && s.played + s.skipped.length === s.scheduled;
     process.exit(done ? 0 : 1);
   ' "$1/summary.json" 2>/dev/null
 }

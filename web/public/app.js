@@ -96,7 +96,7 @@ function onMessage(m) {
     case 'thinking': thoughts[m.colour] = m; showThinking(); break;
     case 'error': case 'busy': case 'info': say(m.message); break;
     case 'no-game': forgetAddressGame(m.message); break;
-    case 'pgn': download(m.text); break;
+    case 'pgn': download(m.text, m.name); break;
   }
 }
 
@@ -642,10 +642,12 @@ async function showGames() {
   }));
 }
 
-function download(text) {
+// The PGN saved under the server's name for the game: its date, players,
+// result and id, as in the games directory.
+function download(text, name) {
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([text], { type: 'application/x-chess-pgn' }));
-  a.download = `${state ? state.engine : 'game'}.pgn`;
+  a.download = name || 'game.pgn';
   document.body.append(a);
   a.click();
   a.remove();

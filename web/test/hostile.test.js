@@ -466,3 +466,24 @@ test('one client address runs two games at most, and a game its person leaves un
   third.say({ type: 'new', engine: 'fake', colour: 'white', tc: '5+0' });
   await third.next((m) => m.type === 'state' && m.running === 'w');
 });
+
+test('descriptors run out (caps set past the limit): games are refused without paths, logged once, and the server recovers', async (t) => {
+  const s = await serverProcess(t, ['--max-connections', '1000', '--connections-per-client', '1000'], {}, { nofile: 64 });
+  const page = await connect(s.url);
+  const { port } = new URL(s.url);
+  const held = Array.from({ length: 80 }, () => net.connect(port, '127.0.0.1').on('error', () => {}));
+  t.after(() => { for (const sock of held) sock.destroy(); });
+  await new Promise((r) => setTimeout(r, 1000));
+  for (let i = 0; i < 3; i++) {
+    page.say({ type: 'new', engine: 'korvelan', colour: 'white', tc: '5+0' });
+    const ended = await page.next((m) => m.type === 'state' && m.result);
+    assert.strictEqual(ended.reason, 'server error: the engine could not be started');
+  }
+  for (const sock of held) sock.destroy();
+  await new Promise((r) => setTimeout(r, 500));
+  await stillPlaying(s, await pageWithGame(s.url));
+  assert.deepStrictEqual(s.stderr().trim().split('\n'), [
+    'out of descriptors (EMFILE): connections and games are refused until some are free',
+    'connections are taken again after the shortage',
+  ]);
+});

@@ -30,9 +30,9 @@ test.after(async () => {
   if (server) await server.close();
 });
 
-async function openPage({ width = 1150 } = {}) {
+async function openPage({ width = 1150, height = 760 } = {}) {
   const page = await browser.newPage();
-  await page.setViewport({ width, height: 760 });
+  await page.setViewport({ width, height });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (['error', 'warn'].includes(m.type())) errors.push(`console: ${m.text()}`); });
@@ -182,8 +182,10 @@ test('a game from a near-mate ends with the result, and its PGN reads back', asy
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
     await page.click('#pgn');
-    const file = path.join(dir, `${engine}.pgn`);
-    // Chromium gives the file its name once it is whole.
+    // The file is named as in the games directory; Chromium gives it its
+    // name once it is whole.
+    const id = new URL(page.url()).searchParams.get('game');
+    const file = path.join(dir, `${new Date().toISOString().slice(0, 10)}-${engine}-you-1-0-${id}.pgn`);
     for (let i = 0; i < 600 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
     const board = new Chess();
     board.loadPgn(fs.readFileSync(file, 'utf8'));
@@ -396,6 +398,22 @@ test('at a phone\'s 390 px the page has no horizontal scroll; New game asks firs
   await page.close();
 });
 
+test('the board fits the window\'s width and height: clocks and buttons in view, the panels beside it', async () => {
+  for (const [width, height] of [[1024, 700], [820, 760], [1400, 900]]) {
+    const page = await openPage({ width, height });
+    const box = await page.evaluate(() => {
+      const rect = (sel) => document.querySelector(sel).getBoundingClientRect().toJSON();
+      return { board: rect('#board'), resign: rect('#resign'), right: rect('.right'), scroll: document.documentElement.scrollWidth };
+    });
+    const where = `at ${width}x${height}`;
+    assert.ok(box.resign.bottom <= height, `${where} the buttons end at ${box.resign.bottom} px`);
+    assert.ok(box.board.width >= 400, `${where} the board is ${box.board.width} px`);
+    assert.ok(box.right.left >= box.board.right && box.right.top < box.board.bottom, `${where} the panels are not beside the board`);
+    assert.ok(box.scroll <= width, `${where} the page is ${box.scroll} px wide`);
+    await page.close();
+  }
+});
+
 test('a FEN the position file cannot hold is refused with the reason', async () => {
   const page = await openPage();
   await startGame(page, { engine: 'braskovel', colour: 'white', fen: 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1' });
@@ -486,6 +504,10 @@ test('watching two engines: both thinking, no move input, and a second page on t
   await page.select('#mode', 'play');
   await page.click('#new-game');
   await answer(page, true);
+  // The dialog's close event, which starts the new game, waits for a frame
+  // of the page: the page stays in front until its address names the new game.
+  const watched = new URL(page.url()).searchParams.get('game');
+  await page.waitForFunction((id) => new URLSearchParams(location.search).get('game') !== id, {}, watched);
   await watcher.bringToFront();
   await watcher.waitForFunction(() => document.getElementById('result').textContent === '*  a new game was started on its page',
     { polling: 100 });

@@ -121,10 +121,12 @@ test('finished games are kept on disk: their PGN and the list outlive a restart'
   const download = await page.next((m) => m.type === 'pgn');
   const date = new Date().toISOString().slice(0, 10);
   assert.strictEqual(download.name, `${date}-you-braskovel-0-1-${ended.game}.pgn`);
-  // A game still running when the server stops is kept as unfinished.
+  // A game still running when the server stops is kept as unfinished; the
+  // list shows only the finished ones.
   const running = await pageWithGame(first.url, 'korvelan');
   running.say({ type: 'move', move: 'd2d4' });
   await running.next((m) => m.type === 'state' && m.moves.length === 2);
+  assert.deepStrictEqual((await (await fetch(`${first.url}games`)).json()).map((g) => g.id), [ended.game]);
   assert.deepStrictEqual(await stopped(first), { code: 0, signal: null });
   assert.deepStrictEqual(fs.readdirSync(games).sort(),
     [download.name, `${date}-you-korvelan-unfinished-${running.state.game}.pgn`].sort());
@@ -141,7 +143,18 @@ test('finished games are kept on disk: their PGN and the list outlive a restart'
   const list = await (await fetch(`${second.url}games`)).json();
   assert.deepStrictEqual(list.map((g) => g.id).sort(), [ended.game, running.state.game].sort());
   assert.strictEqual(list.find((g) => g.id === ended.game).name, download.name);
-  await stopped(second);
+  // A server killed outright loses no move of a running game.
+  const page2 = await pageWithGame(second.url, 'braskovel');
+  page2.say({ type: 'move', move: 'g1f3' });
+  await page2.next((m) => m.type === 'state' && m.moves.length === 2);
+  second.proc.kill('SIGKILL');
+  await second.exited;
+  const third = await runServer(['--games-dir', games]);
+  t.after(() => third.proc.kill('SIGKILL'));
+  const killed = new Chess();
+  killed.loadPgn(await (await fetch(`${third.url}game/${page2.state.game}.pgn`)).text());
+  assert.deepStrictEqual([killed.history().length, killed.getHeaders().Result], [2, '*']);
+  await stopped(third);
 });
 
 test('a games directory that cannot be written is one line at start-up, and play goes on', async (t) => {
