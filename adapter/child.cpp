@@ -3,82 +3,50 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
 
 #include "adapter/log.h"
 
 namespace adapter {
 
-namespace {
-
-void close_all(std::initializer_list<int> fds) {
-  for (int fd : fds) close(fd);
-}
-
-// Waits for the child's report on its exec: nothing (the report pipe closed
-// by the exec) or the errno of a failed one.  A child held up before its
-// exec (stopped) is taken as started after a second; its silence is then
-// the watchdog's to find.
-int exec_error(int report) {
-  pollfd p{report, POLLIN, 0};
-  if (poll(&p, 1, 1000) <= 0) return 0;
-  int error = 0;
-  ssize_t r;
-  while ((r = read(report, &error, sizeof error)) < 0 && errno == EINTR) {
-  }
-  return r == static_cast<ssize_t>(sizeof error) ? error : 0;
-}
-
-}  // namespace
-
 bool Child::start() {
   stop();
-  int to_child[2], from_child[2], report[2];
-  if (pipe(to_child) != 0) {
+  // Close-on-exec pipes: the child keeps only the two ends it gets as its
+  // standard input and output.
+  int to_child[2], from_child[2];
+  if (pipe2(to_child, O_CLOEXEC) != 0) {
     why_ = std::strerror(errno);
     return false;
   }
-  if (pipe(from_child) != 0) {
+  if (pipe2(from_child, O_CLOEXEC) != 0) {
     why_ = std::strerror(errno);
-    close_all({to_child[0], to_child[1]});
+    close(to_child[0]);
+    close(to_child[1]);
     return false;
   }
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    why_ = std::strerror(errno);
-    close_all({to_child[0], to_child[1], from_child[0], from_child[1]});
-    return false;
-  }
-  const pid_t pid = fork();
-  if (pid < 0) {
-    why_ = std::strerror(errno);
-    close_all({to_child[0], to_child[1], from_child[0], from_child[1], report[0], report[1]});
-    return false;
-  }
-  if (pid == 0) {
-    dup2(to_child[0], 0);
-    dup2(from_child[1], 1);
-    close_all({to_child[0], to_child[1], from_child[0], from_child[1], report[0]});
-    execl(binary_.c_str(), binary_.c_str(), static_cast<char*>(nullptr));
-    const int error = errno;
-    [[maybe_unused]] const ssize_t w = write(report[1], &error, sizeof error);
-    _exit(127);
-  }
-  close_all({to_child[0], from_child[1], report[1]});
-  const int error = exec_error(report[0]);
-  close(report[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  char* const argv[] = {const_cast<char*>(binary_.c_str()), nullptr};
+  pid_t pid = -1;
+  // posix_spawn reports a program that cannot be run (missing, not
+  // executable) at once, as its result.
+  const int error = posix_spawn(&pid, binary_.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(to_child[0]);
+  close(from_child[1]);
   if (error != 0) {
     why_ = binary_ + ": " + std::strerror(error);
-    close_all({to_child[1], from_child[0]});
-    waitpid(pid, nullptr, 0);
+    close(to_child[1]);
+    close(from_child[0]);
     return false;
   }
-  fcntl(to_child[1], F_SETFD, FD_CLOEXEC);
-  fcntl(from_child[0], F_SETFD, FD_CLOEXEC);
   fcntl(from_child[0], F_SETFL, O_NONBLOCK);
   pid_ = pid;
   in_ = to_child[1];
