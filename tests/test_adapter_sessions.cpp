@@ -48,14 +48,16 @@ TEST_P(BothEngines, UciHandshakeAndReadyDuringASearch) {
   ASSERT_EQ(s.skipped().size(), 6u);  // the start-up line, id name and author, the strength options
   EXPECT_EQ(s.skipped()[0], GetParam() + " by the korvelan-braskovel developers");  // the start-up line
   EXPECT_EQ(s.skipped()[1], "id name " + GetParam());
-  s.send("position startpos moves e2e4");
+  // Out of book, so that the engine thinks: a book move could come before
+  // the isready is read.
+  s.send("position " + kOutOfBook);
   s.send("go movetime 1500");
   s.send("isready");
   const double asked = engine_session::seconds_now();
   EXPECT_EQ(s.expect("readyok", 5), "readyok");
   EXPECT_LT(engine_session::seconds_now() - asked, HANDSHAKE_SECONDS);
   for (const std::string& l : s.skipped()) EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
-  expect_legal(after_moves(adapter::initial_position(), {"e2e4"}), s.expect("bestmove"));
+  expect_legal(fen(kOutOfBook.substr(4)), s.expect("bestmove"));
 }
 
 TEST_P(BothEngines, XboardHandshakeAndPingDuringASearch) {
