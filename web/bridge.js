@@ -32,6 +32,8 @@ function engineCatalogue({
   buildDir = process.env.BUILD_DIR || path.join(ROOT, 'build'), dataDir = path.join(ROOT, 'data'),
 } = {}) {
   const files = ['plansza1.txt', 'k2.txt'].map((f) => path.join(dataDir, f)).filter((f) => fs.existsSync(f));
+  // The engines start in working directories of their own.
+  buildDir = path.resolve(buildDir);
   const table = readLevels(path.join(dataDir, 'levels.json'));
   const ours = (id, takeback) => {
     const levelCmd = path.join(buildDir, `${id}-xb`);
@@ -56,7 +58,7 @@ function engineCatalogue({
 
 // The levels table (data/levels.json) as { scale, engines: { id: [{ level,
 // rating, low, high, games, control }] } }, levels from 1 up, the last one
-// full strength; null when the file is missing or not such a table.
+// full strength; null when the file is missing or holds no such levels.
 function readLevels(file) {
   let t = null;
   try { t = JSON.parse(fs.readFileSync(file, 'utf8')); } catch (e) { return null; }
@@ -70,7 +72,7 @@ function readLevels(file) {
     });
     if (rows.every(Boolean)) engines[id] = rows;
   }
-  return { scale: t.scale, engines };
+  return Object.keys(engines).length ? { scale: t.scale, engines } : null;
 }
 
 // The catalogue entry of an engine at a level below full strength, or

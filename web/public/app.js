@@ -142,9 +142,10 @@ function fillEngines() {
 const LEVEL_MENUS = [['engine', 'level'], ['white-engine', 'white-level'], ['black-engine', 'black-level']];
 
 // Fills a level menu for the engine chosen, keeping the level chosen
-// (level, or the menu's own) where the engine has it; an engine without
-// levels shows full strength alone, and the menu is off.
-function fillLevels(menu, engine, level = Number($(menu).value)) {
+// (level, or the menu's own, kept through an engine without levels) where
+// the engine has it; an engine without levels shows full strength alone,
+// and the menu is off.
+function fillLevels(menu, engine, level = Number($(menu).value || $(menu).dataset.kept)) {
   const e = engines.find((x) => x.id === engine);
   const levels = (e && e.levels) || [];
   const top = levels.length;
@@ -154,6 +155,7 @@ function fillLevels(menu, engine, level = Number($(menu).value)) {
   $(menu).replaceChildren(...(options.length ? options : [new Option('Full strength (no levels)', '')]));
   $(menu).disabled = !top;
   $(menu).value = levels.some((l) => l.level === level) ? level : top || '';
+  if (top) $(menu).dataset.kept = $(menu).value;
 }
 
 // A level menu's choice for a message: a level number, null for an engine
@@ -490,10 +492,15 @@ function menuClocks() {
   return { w: ms, b: ms };
 }
 
+// A player the menu would start, named as the server names it.
 function menuPlayer(c) {
-  const name = (id) => engines.find((e) => e.id === $(id).value)?.name || '';
-  if (watching()) return name(c === 'w' ? 'white-engine' : 'black-engine');
-  return $('colour').value[0] === c ? 'you' : name('engine');
+  const name = ([engineMenu, levelMenu]) => {
+    const e = engines.find((x) => x.id === $(engineMenu).value);
+    const l = e && e.levels && e.levels.find((x) => x.level === chosenLevel(levelMenu) && x.level < e.levels.length);
+    return !e ? '' : l ? `${e.name} (level ${l.level}, ${l.rating})` : e.name;
+  };
+  if (watching()) return name(LEVEL_MENUS[c === 'w' ? 1 : 2]);
+  return $('colour').value[0] === c ? 'you' : name(LEVEL_MENUS[0]);
 }
 
 // The engine's thinking; in a game between engines, each one's last, by
