@@ -138,24 +138,35 @@ function fillEngines() {
 }
 
 // Each engine menu's level menu: full strength and the levels below it,
-// each with its rating on the scale of the levels table.
+// each with its rating, under the scale the ratings are measured on.
 const LEVEL_MENUS = [['engine', 'level'], ['white-engine', 'white-level'], ['black-engine', 'black-level']];
 
 // Fills a level menu for the engine chosen, keeping the level chosen
 // (level, or the menu's own, kept through an engine without levels) where
 // the engine has it; an engine without levels shows full strength alone,
-// and the menu is off.
+// and the menu is off.  An option's title says how its rating was measured.
 function fillLevels(menu, engine, level = Number($(menu).value || $(menu).dataset.kept)) {
   const e = engines.find((x) => x.id === engine);
   const levels = (e && e.levels) || [];
   const top = levels.length;
-  const label = (l) => `${l.level === top ? 'Full strength' : `Level ${l.level}`}: ${l.rating} ${e.scale}`;
-  const detail = (l) => (l.games ? `${l.low}–${l.high} from ${l.games} games at ${l.control}` : 'not yet calibrated: the level\'s target');
-  const options = [...levels].reverse().map((l) => Object.assign(new Option(label(l), l.level), { title: detail(l) }));
-  $(menu).replaceChildren(...(options.length ? options : [new Option('Full strength (no levels)', '')]));
+  const label = (l) => `${l.level === top ? 'Full strength' : `Level ${l.level}`}: ${l.rating}`;
+  const detail = (l) => `${label(l)} on the ${e.scale} scale; `
+    + (l.games ? `${l.low}–${l.high} from ${l.games} games at ${l.control}` : 'not yet calibrated: the level\'s target');
+  const group = document.createElement('optgroup');
+  group.label = top ? e.scale : 'no levels';
+  group.append(...[...levels].reverse().map((l) => Object.assign(new Option(label(l), l.level), { title: detail(l) })));
+  if (!top) group.append(new Option('Full strength', ''));
+  $(menu).replaceChildren(group);
   $(menu).disabled = !top;
   $(menu).value = levels.some((l) => l.level === level) ? level : top || '';
   if (top) $(menu).dataset.kept = $(menu).value;
+  showLevelTitle(menu);
+}
+
+// A level menu's title: its choice in full, with the scale.
+function showLevelTitle(menu) {
+  const chosen = $(menu).selectedOptions[0];
+  $(menu).title = chosen ? chosen.title : '';
 }
 
 // A level menu's choice for a message: a level number, null for an engine
@@ -709,6 +720,7 @@ function download(text, name) {
 }
 
 for (const id of ['engine', 'white-engine', 'black-engine']) $(id).addEventListener('change', engineChanged);
+for (const [, id] of LEVEL_MENUS) $(id).addEventListener('change', () => showLevelTitle(id));
 // Before a game the clocks show what the menu would start.
 for (const kind of ['change', 'input']) document.querySelector('header').addEventListener(kind, showClocks);
 $('mode').addEventListener('change', modeChanged);

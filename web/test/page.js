@@ -36,6 +36,7 @@ async function openPage({ width = 1150, height = 760 } = {}) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (['error', 'warn'].includes(m.type())) errors.push(`console: ${m.text()}`); });
+  page.on('console', (m) => console.log('DBG', m.type(), JSON.stringify(m.stackTrace().map((f) => f.url.replace(/.*\//, '') + ':' + f.lineNumber))));
   // Leaving a running game asks first: the tests say yes, and count the questions.
   page.leaveQuestions = 0;
   page.on('dialog', (d) => { if (d.type() === 'beforeunload') page.leaveQuestions++; d.accept(); });
@@ -519,18 +520,22 @@ test('the level menu: full strength and the levels below with their ratings; a g
   const table = JSON.parse(fs.readFileSync(path.join(__dirname, '..', '..', 'data', 'levels.json'), 'utf8'));
   const top = table.levels.length;
   const rating = (engine, level) => table.levels[level - 1][engine].rating;
-  const labels = (engine) => table.levels.map((row) => `${row.level === top ? 'Full strength' : `Level ${row.level}`}: ${row[engine].rating} ${table.scale}`).reverse();
-  const levelMenu = (p, id = 'level') => p.$eval(`#${id}`, (el) => ({ value: el.value, disabled: el.disabled, labels: [...el.options].map((o) => o.text) }));
+  // The options under the scale's name.
+  const labels = (engine) => [table.scale, ...table.levels.map((row) => `${row.level === top ? 'Full strength' : `Level ${row.level}`}: ${row[engine].rating}`).reverse()];
+  const levelMenu = (p, id = 'level') => p.$eval(`#${id}`, (el) => ({
+    value: el.value, disabled: el.disabled, labels: [...el.querySelectorAll('optgroup, option')].map((o) => o.label || o.text),
+  }));
   const page = await openPage();
   assert.deepStrictEqual(await levelMenu(page), { value: String(top), disabled: false, labels: labels('korvelan') });
   await page.select('#level', '3');
   // Another engine has its own ratings; the level chosen stays.
   await page.select('#engine', 'braskovel');
   assert.deepStrictEqual(await levelMenu(page), { value: '3', disabled: false, labels: labels('braskovel') });
+  assert.match(await page.$eval('#level', (el) => el.title), new RegExp(`^Level 3: ${rating('braskovel', 3)} on the ${table.scale} scale; `));
   const debian = await page.$$eval('#engine option', (os) => os.map((o) => o.value).find((v) => !['korvelan', 'braskovel'].includes(v)));
   if (debian) {
     await page.select('#engine', debian);
-    assert.deepStrictEqual(await levelMenu(page), { value: '', disabled: true, labels: ['Full strength (no levels)'] });
+    assert.deepStrictEqual(await levelMenu(page), { value: '', disabled: true, labels: ['no levels', 'Full strength'] });
     await page.select('#engine', 'braskovel');
   }
   // The menu opened out for its screenshot.
