@@ -538,10 +538,10 @@ test('the level menu: full strength and the levels below with their ratings; a g
     assert.deepStrictEqual(await levelMenu(page), { value: '', disabled: true, labels: ['no levels', 'Full strength'] });
     await page.select('#engine', 'braskovel');
   }
-  // The menu opened out for its screenshot.
-  await page.$eval('#level', (el) => { el.size = el.options.length; });
+  // The menu opened out as a list, with its group's line, for its screenshot.
+  await page.$eval('#level', (el) => { el.size = el.options.length + 1; el.style.maxWidth = 'none'; });
   await page.screenshot({ path: path.join(shots, 'level-menu.png'), clip: { x: 0, y: 0, width: 1150, height: 260 } });
-  await page.$eval('#level', (el) => { el.size = 0; });
+  await page.$eval('#level', (el) => { el.size = 0; el.style.maxWidth = ''; });
 
   const name = `braskovel (level 3, ${rating('braskovel', 3)})`;
   const clockName = async (id) => (await text(page, id)).replace(/\)[^)]*$/, ')');
