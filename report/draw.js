@@ -315,7 +315,8 @@ function writePage(write, match, summary, reportPath, parts) {
   write('<h2>Games</h2>');
   if (match.drawn < match.games) {
     write(`<p class="note">Graphs and moves are drawn for ${match.drawn} of the ${match.games} games, spread evenly ` +
-      'over the match; their rounds are linked. The tables count every game.</p>');
+      'over the match; their rounds are linked. The tables count every game. Only the drawn games are replayed with ' +
+      'chess.js; the others are read from their tags and comments, and a move of theirs that does not replay is not listed.</p>');
   }
   write('<table class="games"><thead><tr><th>Round</th><th>White</th><th>Black</th><th>Result</th><th>Ending</th>' +
     '<th>Opening</th><th>Moves</th></tr></thead><tbody>\n');

@@ -35,14 +35,17 @@ function figures(record) {
 }
 
 // The match's numbers, counted one game of read.js at a time; summary()
-// gives {engines: [{name, ...figures}] in order of first appearance,
+// gives {engines: [{name, ...figures}] in the order named, then of first
+// appearance,
 // pairings: [{first, second, ...figures of first}], terminations: [[kind,
 // count]], unfinished}.  pairOf(game) gives the pair a game belongs to
-// (the runner's game log), or null when the games are not in pairs.
+// (the runner's game log), or null when the games are not in pairs; names
+// are engines known beforehand, in the order they are told (the run's).
 class Tally {
-  constructor(pairOf = () => null) {
+  constructor(pairOf = () => null, names = []) {
     this.pairOf = pairOf;
     this.engines = new Map();
+    for (const name of names) this.engine(name);
     this.pairings = new Map();
     this.halves = new Map();
     this.endings = new Map(TERMINATIONS.map((k) => [k, 0]));
@@ -84,7 +87,8 @@ class Tally {
   summary() {
     const withFigures = ({ wins, draws, losses, penta, ...names }) => ({ ...names, ...figures({ wins, draws, losses, penta }) });
     return {
-      engines: [...this.engines.values()].map(withFigures),
+      // Engines named beforehand that finished no game are left out.
+      engines: [...this.engines.values()].filter((e) => e.wins + e.draws + e.losses).map(withFigures),
       pairings: [...this.pairings.values()].map(withFigures),
       terminations: [...this.endings],
       unfinished: this.unfinished,

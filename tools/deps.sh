@@ -67,11 +67,6 @@ install_deps() {
   install_packages "${DEPS[@]}" && install_node_deps
 }
 
-# What playing in the browser needs.
-install_play_deps() {
-  install_packages "${PLAY_DEPS[@]}" && install_node_deps play
-}
-
 # Fails with one plain line unless node is at least the version that the
 # workspace's package.json names in its "engines" field.
 check_node() {

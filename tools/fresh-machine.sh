@@ -152,17 +152,23 @@ in_root() { # ROOT COMMAND...
 
 # ------------------------------------------------------------ figures
 # MiB of the root on its own file system, apt's and npm's download caches
-# apart: "installed" is the rest.
+# apart: "installed" is the rest, as the disk counts it; "packages" is the
+# Debian packages' own count (their Installed-Size, as apt reports it).
 mib() { { du -sxm "$@" 2>/dev/null || true; } | awk '{ s += $1 } END { print s + 0 }'; }
 caches() { mib "$1/var/cache/apt" "$1/var/lib/apt/lists" "$1/root/.npm"; }
 installed() { echo $(($(mib "$1") - $(caches "$1"))); }
-step_start=0 step_size=0 step_caches=0
+packages() {
+  { [ -x "$1/usr/bin/dpkg-query" ] && chroot "$1" dpkg-query -W -f '${Installed-Size}\n' 2>/dev/null || true; } |
+    awk '{ s += $1 } END { printf "%d", s / 1024 }'
+}
+step_start=0 step_size=0 step_caches=0 step_packages=0
 begin() { # ROOT
-  step_start=$SECONDS step_size=$(installed "$1") step_caches=$(caches "$1")
+  step_start=$SECONDS step_size=$(installed "$1") step_caches=$(caches "$1") step_packages=$(packages "$1")
 }
 report() { # ROOT WHAT
-  say "$(printf '%-44s %5d s  %+6d MiB installed  %+5d MiB downloaded' "$2" $((SECONDS - step_start)) \
-    $(($(installed "$1") - step_size)) $(($(caches "$1") - step_caches)))"
+  say "$(printf '%-40s %5d s %+6d MiB installed (%+5d MiB of packages) %+5d MiB downloaded' "$2" \
+    $((SECONDS - step_start)) $(($(installed "$1") - step_size)) $(($(packages "$1") - step_packages)) \
+    $(($(caches "$1") - step_caches)))"
 }
 
 # ------------------------------------------------------------ the bare root

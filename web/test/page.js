@@ -30,8 +30,9 @@ test.after(async () => {
   if (server) await server.close();
 });
 
-async function openPage({ width = 1150, height = 760 } = {}) {
-  const page = await browser.newPage();
+// A page of the browser, or of context (another browser's storage).
+async function openPage({ width = 1150, height = 760, context = browser } = {}) {
+  const page = await context.newPage();
   await page.setViewport({ width, height });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -514,6 +515,34 @@ test('watching two engines: both thinking, no move input, and a second page on t
     { polling: 100 });
   assert.deepStrictEqual([...page.errors, ...watcher.errors], []);
   await Promise.all([page.close(), watcher.close()]);
+});
+
+test('a page with only the address, in another browser, watches: no move input, no game buttons, and its New game is its own', async () => {
+  // The games of earlier tests end first, so that the new games find slots.
+  for (let i = 0; i < 100 && server.running.size > 0; i++) await new Promise((r) => setTimeout(r, 100));
+  const player = await openPage();
+  await startGame(player, { engine: 'braskovel', colour: 'white', tc: '5+0' });
+  await player.waitForFunction(() => document.getElementById('board').dataset.input === 'w');
+  const id = new URL(player.url()).searchParams.get('game');
+  const context = await browser.createBrowserContext();
+  const stranger = await openPage({ context });
+  await stranger.goto(player.url());
+  await stranger.waitForFunction(() => /White \(you\)/.test(document.getElementById('clock-white').textContent));
+  assert.strictEqual((await boardData(stranger)).input, '');
+  assert.deepStrictEqual(await stranger.$$eval('#takeback, #draw, #abort, #resign', (els) => els.map((el) => el.disabled)),
+    [true, true, true, true]);
+  // Its New game asks nothing and starts a game of its own.
+  await stranger.click('#new-game');
+  await stranger.waitForFunction((g) => new URLSearchParams(location.search).get('game') !== g, {}, id);
+  assert.strictEqual(await stranger.$eval('#confirm', (el) => el.open), false);
+  // The player's game plays on.
+  await player.bringToFront();
+  await move(player, 'e2e4', 'white');
+  await waitPlies(player, 2);
+  assert.strictEqual(server.games.get(id).game.ending, null);
+  assert.deepStrictEqual([...player.errors, ...stranger.errors], []);
+  await Promise.all([player.close(), stranger.close()]);
+  await context.close();
 });
 
 test('the level menu: full strength and the levels below with their ratings; a game at a level names it in the clock and PGN, the menu follows it after a reload, and a watched game has a level a side', async () => {
