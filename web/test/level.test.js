@@ -121,9 +121,11 @@ test('a watched game with a level on each side: both names, WhiteLevel and Black
   const srv = await serverHere(t, { catalogue: loggedCatalogue(work) });
   const page = await connect(srv.url);
   page.say({ type: 'watch', white: 'braskovel', black: 'korvelan', tc: '1+0', whiteLevel: 1, blackLevel: 7 });
-  const s = await page.next((m) => m.type === 'state' && m.moves.length >= 12, 60000);
-  page.say({ type: 'new', engine: 'braskovel', colour: 'white', tc: '1+0' });
-  await page.next((m) => m.type === 'state' && m.game === s.game && m.result);
+  // Level 1 may well be mated within a few moves.
+  const s = await page.next((m) => m.type === 'state' && (m.moves.length >= 8 || m.result), 60000);
+  if (!s.result) page.say({ type: 'new', engine: 'braskovel', colour: 'white', tc: '1+0' });
+  const end = s.result ? s : await page.next((m) => m.type === 'state' && m.game === s.game && m.result);
+  assert.match(end.reason, /^(a new game was started on its page|(White|Black) mates)$/);
   const names = { w: `braskovel (level 1, ${rating('braskovel', 1)})`, b: `korvelan (level 7, ${rating('korvelan', 7)})` };
   assert.deepStrictEqual([s.players, s.levels], [names, { w: 1, b: 7 }]);
   const board = new Chess();
