@@ -67,7 +67,7 @@ function readLevels(file) {
   for (const id of ['korvelan', 'braskovel']) {
     const rows = t.levels.map((row, i) => {
       const r = row && row[id];
-      if (row.level !== i + 1 || !r || !Number.isInteger(r.rating)) return null;
+      if (!r || row.level !== i + 1 || !Number.isInteger(r.rating)) return null;
       return { level: row.level, rating: r.rating, low: r.low, high: r.high, games: r.games || 0, control: r.control || t.control };
     });
     if (rows.every(Boolean)) engines[id] = rows;
@@ -230,6 +230,6 @@ function moveComment(thinking, usedMs) {
 }
 
 module.exports = {
-  engineCatalogue, readLevels, atLevel, strengthCommands, waitingCommands, featuresComplete, isPromotion, setupCommands, openingCommands, clockCommands,
-  readEngineMove, readThinking, moveComment,
+  engineCatalogue, readLevels, atLevel, strengthCommands, featuresComplete, isPromotion,
+  setupCommands, openingCommands, waitingCommands, clockCommands, readEngineMove, readThinking, moveComment,
 };

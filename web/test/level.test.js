@@ -55,7 +55,7 @@ test('the levels table gives each engine its levels up to full strength; a messa
   assert.ok(Number.isInteger(low.seed) && low.seed > 0);
   // No table, or one that is not a table of levels: the engines play at
   // full strength only.
-  for (const text of [null, '{"scale": "x", "levels": [1, 2]}', 'not json']) {
+  for (const text of [null, '{"scale": "x", "levels": [1, 2]}', '{"scale": "x", "levels": [null, null]}', 'not json']) {
     const dir = fs.mkdtempSync(path.join(work, 'data-'));
     if (text) fs.writeFileSync(path.join(dir, 'levels.json'), text);
     assert.strictEqual(bridge.readLevels(path.join(dir, 'levels.json')), null);
