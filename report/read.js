@@ -286,21 +286,25 @@ function eachGame(pgnPath, onGame, replay = () => true) {
 }
 
 // What the match runner's files beside a PGN tell of its games: {pairOf,
-// names}.  pairOf(game) gives a game's pair from the game log
+// names, sprt}.  pairOf(game) gives a game's pair from the game log
 // (games.jsonl), and is null without a log or when the games are not in
 // colour-swapped pairs (--noswap, --repeat); names are the engines in the
 // order of the run's settings (summary.json), so that a pairing is told
-// from the side the runner tells it, or null.
+// from the side the runner tells it, or null; sprt is the run's test
+// (summary.json's: its settings and the decision it took), or null.
 function runOf(pgnPath) {
   const dir = path.dirname(pgnPath);
-  let settings = null;
+  let summary = null;
   try {
-    settings = JSON.parse(fs.readFileSync(path.join(dir, 'summary.json'), 'utf8')).settings;
+    summary = JSON.parse(fs.readFileSync(path.join(dir, 'summary.json'), 'utf8'));
   } catch (e) {
     // no summary: a PGN of another program, or its games are pairs
   }
+  const settings = summary && summary.settings;
   const names = settings && Array.isArray(settings.engines) ? settings.engines.map((e) => String(e.name)) : null;
-  return { pairOf: settings && settings.paired === false ? null : pairsOf(path.join(dir, 'games.jsonl')), names };
+  return {
+    pairOf: settings && settings.paired === false ? null : pairsOf(path.join(dir, 'games.jsonl')), names, sprt: summary && summary.sprt,
+  };
 }
 
 // A game's pair by its round, from a game log; null without one.

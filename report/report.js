@@ -83,7 +83,7 @@ function writeReport(pgnPath, { logDir, out } = {}) {
     }, (i) => isDrawn(i, total));
     const fd = fs.openSync(reportPath, 'w');
     try {
-      writePage((text) => writeAll(fd, text), match, tally.summary(), reportPath, parts);
+      writePage((text) => writeAll(fd, text), match, { ...tally.summary(), sprt: run.sprt && tally.sprt(run.sprt) }, reportPath, parts);
     } finally {
       fs.closeSync(fd);
     }

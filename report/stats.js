@@ -6,7 +6,7 @@
 // where the runner's game log beside the PGN says which games form a pair,
 // else one by one (the trinomial model); each figure names its model.
 'use strict';
-const { summarize: statistics, modelLabel } = require('@korvelan/match/stats');
+const { summarize: statistics, modelLabel, sprtState } = require('@korvelan/match/stats');
 
 // Points of White in a result, or null for an unfinished game.
 function whitePoints(result) {
@@ -82,6 +82,18 @@ class Tally {
     pairing.penta[k]++;
     this.engines.get(first).penta[k]++;
     this.engines.get(second).penta[4 - k]++;
+  }
+
+  // The run's SPRT (summary.json's sprt: its settings and the decision it
+  // took, pair by pair) on the first pairing's pairs counted here:
+  // {model, elo0, elo1, llr, lower, upper, pairs, decision, decidedAfter}.
+  sprt(run) {
+    const [pairing] = this.pairings.values();
+    const penta = pairing ? pairing.penta : [0, 0, 0, 0, 0];
+    return {
+      model: run.model || 'logistic', elo0: run.elo0, elo1: run.elo1, ...sprtState(run, penta),
+      pairs: penta.reduce((a, c) => a + c, 0), decision: run.decision ?? null, decidedAfter: run.decidedAfter ?? null,
+    };
   }
 
   summary() {
