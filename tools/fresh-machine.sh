@@ -274,7 +274,7 @@ report "$root" "the page, one move, SIGINT"
 if [ $js_tests -eq 1 ]; then
   begin "$root"
   say "the JavaScript tests under $(in_root "$root" node --version) (Debian's Node.js)"
-  in_root "$root" bash -c "cd $checkout && source tools/deps.sh && source tools/cores.sh && install_packages chromium &&
+  in_root "$root" bash -c "cd $checkout && source tools/deps.sh && source tools/cores.sh && install_packages \${BROWSER_DEPS[@]} &&
     install_node_deps && ctest --test-dir build --output-on-failure -j \$(cores) -L no-build &&
     ctest --test-dir build --output-on-failure -R '^test_web_browser\$'" \
     2>&1 | sed 's/^/  | /'
