@@ -9,32 +9,62 @@ namespace adapter {
 
 namespace {
 
-// Shortest and longest fixed time per move the mapping gives.
+// Shortest and longest fixed time a depth or node limit is given.
 constexpr long LEAST_MS = 50, MOST_MS = 60000;
-// engine B plans a fortieth of its clock for a move and may run one
-// iteration beyond: a clock of twenty times the move's time lets it plan
-// half of it.
-constexpr long BRASKOVEL_SHARE = 20;
-// The clocks of a game: the moves the engines plan for, how many increments
-// count as clock, and how far above the real clock the "time" line may go
-// (the guard then still stops at three quarters of the real clock).
-constexpr long PLANNED_MOVES = 40, INCREMENTS = 20;
+// The shortest bound of a move, on a clock all but run out.
+constexpr long SHORTEST_MS = 10;
+// Kept back from the clock on every move for the pipes and the front
+// end's own lag, so that a move cannot run the clock out.
+constexpr long LAG_MS = 50;
+// A move takes at most a tenth of the clock plus the increment ...
+constexpr long CLOCK_PART = 10;
+// ... of which a twentieth is kept back for the answer's way to the front
+// end.
+constexpr long MARGIN_PART = 20;
+// The plan of a move: the clock shared over the moves to go (this many
+// when the front end names none) and most of the increment.
+constexpr long PLANNED_MOVES = 25;
+constexpr long INCREMENT_PERCENT = 80;
+// Both engines' average move takes about a fortieth of "time".
+constexpr long AVERAGE_PART = 40;
+
+// How far below the cut an engine's average move is planned, in a clock
+// game and at a fixed time a move: its long moves take several times its
+// average (korvelan's depth control lets a move run to seven times its
+// target before it searches a ply shallower; braskovel finishes the
+// iteration under way past its plan, up to about four and a half times
+// it), and a move cut short is a weaker one.  In tenths: the average is
+// ten times the cut divided by the part.
+struct Spread {
+  long clock_part, fixed_part;
+};
+constexpr Spread KORVELAN_SPREAD{40, 30}, BRASKOVEL_SPREAD{40, 25};
+
+// korvelan's thinking names no move, so a search cut short is answered by
+// a fresh process whose guard stops it within a fifth of the move, at
+// most half a second (its first searches, 7 plies deep, take some
+// hundredths to tenths of a second).
+constexpr long FALLBACK_PART = 5, FALLBACK_MOST_MS = 500;
 
 long clamp_ms(long ms) { return std::clamp(ms, LEAST_MS, MOST_MS); }
 
-// A clock for about ms per move.
-EngineClock fixed_time(Kind kind, long ms) {
-  EngineClock c;
-  const long cs = ms / 10;
-  if (kind == Kind::braskovel) {
-    c.clock_cs = cs * BRASKOVEL_SHARE;
-    c.deadline_ms = ms;  // deepening runs past its budget; its best move so far is then played
-  } else {
-    c.clock_cs = 2 * cs + GUARD_RESERVE;  // the guard stops the search at half the clock beyond the reserve
-    c.deadline_ms = ms + 1000;
-  }
-  c.other_cs = c.clock_cs;
-  return c;
+// The clock whose guard (half of it beyond the reserve, in milliseconds
+// five times the hundredths) stops a move at ms.
+long guard_clock_cs(long ms) { return ms / 5 + GUARD_RESERVE; }
+
+// The most a move may take on a running clock of own_ms.
+long clock_cap_ms(long own_ms, long inc_ms) {
+  if (own_ms == 0) return std::max(inc_ms, SHORTEST_MS);  // an empty clock: the increment is the move's time
+  return std::max(std::min(own_ms / CLOCK_PART + inc_ms, own_ms - LAG_MS), SHORTEST_MS);
+}
+
+// Whether the limits are a fixed time a move rather than a clock to share.
+bool fixed_time(const Limits& l) { return l.own_ms <= 0 || l.movetime_ms >= 0 || l.depth > 0 || l.nodes > 0; }
+
+// The time the clock allows for an average move.
+long planned_ms(const Limits& l) {
+  const long moves = l.movestogo > 0 ? l.movestogo : PLANNED_MOVES;
+  return l.own_ms / moves + l.inc_ms * INCREMENT_PERCENT / 100;
 }
 
 }  // namespace
@@ -42,25 +72,58 @@ EngineClock fixed_time(Kind kind, long ms) {
 long depth_time_ms(int depth) { return clamp_ms(depth >= 11 ? MOST_MS : 25L << std::max(depth, 0)); }
 long nodes_time_ms(long nodes) { return clamp_ms(nodes / 1000); }
 
-EngineClock engine_clock(Kind kind, const Limits& l) {
-  if (l.infinite) return {TIME_MOST, TIME_MOST, 0};
-  if (l.movetime_ms >= 0) return fixed_time(kind, clamp_ms(l.movetime_ms));
-  if (l.depth > 0 || l.nodes > 0) {
-    // A depth or node limit is a fixed time, within a share of the clock
-    // when there is one.
-    long ms = l.depth > 0 ? depth_time_ms(l.depth) : nodes_time_ms(l.nodes);
-    if (l.own_ms >= 0) ms = std::min(ms, l.own_ms / PLANNED_MOVES);
-    return fixed_time(kind, clamp_ms(ms));
+long move_cap_ms(const Limits& l) {
+  if (l.infinite) return 0;
+  long cap;
+  if (l.movetime_ms >= 0) {
+    cap = clamp_ms(l.movetime_ms);
+  } else if (l.depth > 0 || l.nodes > 0) {
+    // A depth or node limit is a fixed time, within the clock's bound when
+    // there is one.
+    cap = l.depth > 0 ? depth_time_ms(l.depth) : nodes_time_ms(l.nodes);
+    if (l.own_ms >= 0) cap = std::min(cap, clock_cap_ms(l.own_ms, l.inc_ms));
+  } else if (l.own_ms < 0) {
+    cap = NO_CLOCK_MOVE_MS;
+  } else {
+    cap = clock_cap_ms(l.own_ms, l.inc_ms);
   }
-  if (l.own_ms < 0) return {TIME_MOST, TIME_MOST, 0};  // no limit at all: as long as the engine likes
-  const long own = l.own_ms / 10;
-  long clock = own + INCREMENTS * (l.inc_ms / 10);
-  if (l.movestogo > 0 && l.movestogo < PLANNED_MOVES) clock = std::max(clock, own * PLANNED_MOVES / l.movestogo);
-  clock = std::min(clock, own * 3 / 2);
+  return l.most_ms > 0 ? std::min(cap, l.most_ms) : cap;
+}
+
+EngineClock engine_clock(Kind kind, const Limits& l) {
+  if (l.infinite) return {TIME_MOST, TIME_MOST, 0, 1};
+  const long cap = move_cap_ms(l);
+  const long last = cap - cap / MARGIN_PART;  // the engine's answer by then
+  long cut = last;
   EngineClock c;
+  if (kind == Kind::korvelan) {
+    const long fallback = std::min(cut / FALLBACK_PART, FALLBACK_MOST_MS);
+    cut -= fallback;
+    c.fallback_cs = guard_clock_cs(fallback);
+  }
+  const Spread s = kind == Kind::korvelan ? KORVELAN_SPREAD : BRASKOVEL_SPREAD;
+  const long aim = fixed_time(l) ? cut * 10 / s.fixed_part : std::min(planned_ms(l), cut * 10 / s.clock_part);
+  // On the shortest moves the guard itself stops the search at the cut.
+  const long clock = std::max(aim * AVERAGE_PART / 10, guard_clock_cs(cut));
   c.clock_cs = std::clamp(clock, 1L, TIME_MOST);
   c.other_cs = l.other_ms < 0 ? c.clock_cs : std::clamp(l.other_ms / 10, 0L, TIME_MOST);
+  // When the guard stops the search by the cut, the adapter's own cut is
+  // only a stand-by, at the last moment.
+  const bool guarded = (c.clock_cs - GUARD_RESERVE) * 5 <= cut;
+  c.deadline_ms = std::max(guarded ? last : cut, 1L);
   return c;
+}
+
+bool ClockWatch::frozen(long own_ms, long inc_ms, int movestogo, double now) {
+  // A real clock falls by at least the time of a search of a tenth of a
+  // second (a book move may leave it as it was).
+  constexpr double SEARCH_SECONDS = 0.1;
+  const bool same = own_ms >= 0 && own_ms == last_own_ms_ && inc_ms == 0 && movestogo == 0 &&
+                    searched_for_ >= SEARCH_SECONDS;
+  last_own_ms_ = own_ms;
+  started_ = now;
+  searched_for_ = 0;
+  return same;
 }
 
 }  // namespace adapter

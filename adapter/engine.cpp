@@ -19,11 +19,6 @@ void write_text_file(const std::string& name, const std::string& text) {
   if (!written || std::rename(part.c_str(), name.c_str()) != 0) log_line("note", "cannot write " + name);
 }
 
-// The clock of a search that must end at once: within the engines' reserve,
-// so that their guard stops it at its first reading (a clock of zero would
-// switch the guard off).
-constexpr long HURRY_CLOCK = 1;
-
 }  // namespace
 
 Engine::Engine(Kind kind, const std::string& binary) : kind_(kind), child_(binary) {}
@@ -122,7 +117,7 @@ std::optional<Move> Engine::best_so_far() const {
   return last_thought_.pv.front();
 }
 
-void Engine::hurry() {
+void Engine::hurry(long fallback_cs) {
   if (!searching_) return;
   const std::optional<Move> best = best_so_far();
   Request r = request_;
@@ -131,7 +126,7 @@ void Engine::hurry() {
     if (on_move) on_move(*best);
     return;
   }
-  r.clock_cs = HURRY_CLOCK;
+  r.clock_cs = fallback_cs;
   think(r);
 }
 

@@ -23,6 +23,9 @@ struct Request {
   Move last{};                   // the move from parent to position
   long clock_cs = 0;             // the engine's clock for the "time" line
   long other_cs = 0;             // the opponent's, for "otim"
+  // The clock of the fresh search that answers when this one is cut short
+  // at its deadline with no best move shown.
+  long fallback_cs = 1;
   bool analysis = false;         // set up where the engine's book has no move
 };
 
@@ -40,7 +43,10 @@ class Engine {
   // Ends the running search now: the best move shown so far is reported
   // through on_move at once, and the process is restarted; without one, a
   // fresh process plays the position on a clock of zero.
-  void hurry();
+  void hurry() { hurry(HURRY_CLOCK); }
+  // The same at the search's deadline: without a best move, the fresh
+  // process searches on the request's fallback clock.
+  void cut_short() { hurry(request_.fallback_cs); }
   // Drops the running search without a result (restarting the process).
   void drop();
   // Ends the engine within a second.
@@ -55,6 +61,11 @@ class Engine {
   std::function<void()> on_no_move;
 
  private:
+  // The clock of a search that must end at once: within the engines'
+  // reserve, so that their guard stops it at its first reading (a clock of
+  // zero would switch the guard off).
+  static constexpr long HURRY_CLOCK = 1;
+  void hurry(long fallback_cs);
   void restart();
   void new_game(const Request& r);
   bool continue_game(const Request& r);

@@ -28,6 +28,7 @@ double start_search(Engine& engine, const Game& game, const Limits& limits, doub
   Request r = game.request();
   r.clock_cs = strength.clock(clock.clock_cs);
   r.other_cs = clock.other_cs;
+  r.fallback_cs = clock.fallback_cs;
   engine.think(r);
   return clock.deadline_ms > 0 ? now + clock.deadline_ms / 1000.0 : 0;
 }

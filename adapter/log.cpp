@@ -22,7 +22,8 @@ const double start = monotonic_seconds();
 
 double seconds_since_start() { return monotonic_seconds() - start; }
 
-void open_log(const std::string& path) { log_file = std::fopen(path.c_str(), "w"); }
+// Close-on-exec: the engine processes do not inherit the log.
+void open_log(const std::string& path) { log_file = std::fopen(path.c_str(), "we"); }
 
 void log_line(const char* direction, const std::string& text) {
   if (log_file == nullptr) return;

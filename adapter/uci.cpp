@@ -47,6 +47,7 @@ class Uci : public Front {
       end_search();
       game_.reset(initial_position());
       refused_.clear();
+      watch_.reset();
     } else if (c == "position") {
       position(w);
     } else if (c == "go") {
@@ -68,7 +69,7 @@ class Uci : public Front {
   double deadline() const override { return searching_ && deadline_ > 0 ? deadline_ : -1; }
   void timer() override {
     deadline_ = 0;
-    if (searching_ && !held_) engine_.hurry();
+    if (searching_ && !held_) engine_.cut_short();
   }
   bool finished() const override { return finished_; }
 
@@ -196,6 +197,10 @@ class Uci : public Front {
       return;
     }
     round_ = -1;
+    if (watch_.frozen(l.own_ms, l.inc_ms, l.movestogo, started_)) {
+      log_line("note", "the clock does not run: a move takes at most the time of a game without a clock");
+      l.own_ms = -1;
+    }
     deadline_ = start_search(engine_, game_, l, started_, strength_);
   }
 
@@ -243,6 +248,7 @@ class Uci : public Front {
     if (!searching_) return;
     searching_ = false;
     held_.reset();
+    watch_.searched(seconds_since_start());
     say("bestmove " + (m ? move_text(*m) : std::string("0000")));
   }
 
@@ -280,6 +286,7 @@ class Uci : public Front {
   std::optional<Thought> last_;  // the search's last thinking line with a score
   int round_ = -1;               // the analysis's search, -1 outside analysis
   double started_ = 0, deadline_ = 0;
+  ClockWatch watch_;
   bool finished_ = false;
 };
 

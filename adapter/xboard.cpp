@@ -15,7 +15,7 @@ namespace {
 bool quietly_ignored(const std::string& c) {
   static const char* const words[] = {"accepted", "rejected", "hard", "easy", "random", "computer", "name",
                                       "rating", "ics", "bk", "hint", "nps", "memory", "cores", "egtpath",
-                                      "draw", "xboard", "post", "nopost", "exclude", "include"};
+                                      "xboard", "post", "nopost", "exclude", "include"};
   for (const char* w : words)
     if (c == w) return true;
   return false;
@@ -58,9 +58,16 @@ class Xboard : public Front {
     }
     const std::string& c = w[0];
     const std::string rest = w.size() > 1 ? text.substr(text.find(w[1], c.size())) : "";
+    if (c == "random" && previous_ == "xboard") {
+      // GNOME Chess's greeting: it gives up on an engine that has not moved
+      // for 30 s, whatever the clock.
+      most_ms_ = NO_CLOCK_MOVE_MS;
+      log_line("note", "GNOME Chess: a move takes at most " + std::to_string(NO_CLOCK_MOVE_MS) + " ms");
+    }
+    previous_ = c;
     if (c == "protover") {
       for (const std::string& f : strength_.xboard_features()) say(f);
-      say("feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=0 sigint=0 sigterm=0 reuse=1 "
+      say("feature ping=1 setboard=1 playother=1 san=0 usermove=1 time=1 draw=1 sigint=0 sigterm=0 reuse=1 "
           "analyze=1 colors=0 variants=\"normal\" myname=\"" +
           engine_name(engine_.kind()) + "\" done=1");
     } else if (c == "ping") {
@@ -71,6 +78,8 @@ class Xboard : public Front {
       force_ = false;
       engine_white_ = false;
       depth_ = 0;
+      has_score_ = false;
+      watch_.reset();
       refresh();
     } else if (c == "variant") {
       if (rest != "normal") say("Error (unsupported variant): " + rest);
@@ -99,7 +108,7 @@ class Xboard : public Front {
       else say("Error (malformed command): " + text);
     } else if (c == "time" || c == "otim") {
       long v;
-      if (w.size() == 2 && read_long(w[1], &v)) (c == "time" ? own_cs_ : other_cs_) = v;
+      if (w.size() == 2 && read_long(w[1], &v)) (c == "time" ? own_cs_ : other_cs_) = v, clock_given_ = true;
       else say("Error (malformed command): " + text);
     } else if (c == "usermove") {
       user_move(rest);
@@ -123,6 +132,8 @@ class Xboard : public Front {
     } else if (c == "result") {
       halt();
       force_ = true;
+    } else if (c == "draw") {
+      draw_offer();
     } else if (c == ".") {
       progress();
     } else if (c == "option") {
@@ -173,13 +184,19 @@ class Xboard : public Front {
     }
     Limits l;
     {
-      l.own_ms = own_cs_ >= 0 ? own_cs_ * 10 : base_ms_;
-      l.other_ms = other_cs_ >= 0 ? other_cs_ * 10 : base_ms_;
+      // Without "level" or "time" there is no clock, only a bound a move.
+      l.own_ms = own_cs_ >= 0 ? own_cs_ * 10 : clock_given_ ? base_ms_ : -1;
+      l.other_ms = other_cs_ >= 0 ? other_cs_ * 10 : clock_given_ ? base_ms_ : -1;
       l.inc_ms = inc_ms_;
       if (moves_per_control_ > 0)
         l.movestogo = moves_per_control_ - (game_.current().fullmove - 1) % moves_per_control_;
       l.movetime_ms = move_ms_;
       l.depth = depth_;
+      l.most_ms = most_ms_;
+    }
+    if (watch_.frozen(l.own_ms, l.inc_ms, l.movestogo, started_)) {
+      log_line("note", "the clock does not run: a move takes at most the time of a game without a clock");
+      l.own_ms = l.other_ms = -1;
     }
     deadline_ = start_search(engine_, game_, l, started_, strength_);
   }
@@ -187,7 +204,7 @@ class Xboard : public Front {
   double deadline() const override { return searching_ && deadline_ > 0 ? deadline_ : -1; }
   void timer() override {
     deadline_ = 0;
-    if (searching_) engine_.hurry();
+    if (searching_) engine_.cut_short();
   }
 
   std::string result_line() const {
@@ -221,6 +238,7 @@ class Xboard : public Front {
       return;
     }
     searching_ = false;
+    watch_.searched(seconds_since_start());
     m = strength_.choose(game_.current(), m);
     game_.play(m);
     say("move " + move_text(m));
@@ -229,6 +247,10 @@ class Xboard : public Front {
 
   void thought(const Thought& t) {
     if (!searching_ || t.fail_high || !t.has_score) return;
+    if (!analyzing_) {
+      last_score_ = t;
+      has_score_ = true;
+    }
     last_ = t;
     say(thought_text(t));
   }
@@ -264,6 +286,30 @@ class Xboard : public Front {
         std::to_string(t.depth) + " " + std::to_string(left) + " " + std::to_string(t.move_count));
   }
 
+  // The opponent offers a draw: taken from move 31 on when the engine's
+  // last score is at most 0 from its side, as the web page does;
+  // otherwise declined with the reason told to the opponent.
+  void draw_offer() {
+    const std::string name = engine_name(engine_.kind());
+    if (game_.current().fullmove <= 30) {
+      say("tellopponent " + name + " declines the draw: not before move 31");
+    } else if (!has_score_) {
+      say("tellopponent " + name + " declines the draw: it has no score yet");
+    } else if (last_score_.score <= 0) {
+      say("offer draw");
+    } else {
+      say("tellopponent " + name + " declines the draw: its score is " + pawns_text(last_score_));
+    }
+  }
+
+  static std::string pawns_text(const Thought& t) {
+    const int moves = mate_moves(t);
+    if (moves > 0) return "mate in " + std::to_string(moves);
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.2f", t.score / 100.0);
+    return text;
+  }
+
   void colour(bool white) {
     halt();
     Position p = game_.current();
@@ -284,6 +330,7 @@ class Xboard : public Front {
     }
     moves_per_control_ = static_cast<int>(mps);
     base_ms_ = base;
+    clock_given_ = true;
     inc_ms_ = inc * 1000;
     move_ms_ = -1;
   }
@@ -379,6 +426,15 @@ class Xboard : public Front {
   std::optional<Thought> last_;  // the search's last thinking line with a score
   Strength strength_;
   int round_ = 0;                // the analysis's search
+  // Whether the front end has given a clock ("level" or "time"), and its
+  // bound on every move (a profile of the front end; 0: none).
+  bool clock_given_ = false;
+  long most_ms_ = 0;
+  std::string previous_;  // the last command word
+  ClockWatch watch_;
+  // The engine's last score in the game, for draw offers.
+  Thought last_score_;
+  bool has_score_ = false;
 };
 
 }  // namespace

@@ -119,10 +119,16 @@ function merge(words, finish) {
   const key = (s) => JSON.stringify({ ...s.settings, shard: null });
   const odd = parts.find((p) => key(p) !== key(parts[0]));
   if (odd) throw new UsageError('the directories hold different runs (their settings differ)');
+  const logs = dirs.map((d) => readGameLog(path.join(d, 'games.jsonl')));
+  const whole = checkShards(dirs, parts, (k) => logs[k].map((g) => g.id), partial);
+  for (const p of whole.problems) console.log(`partial merge: ${p}`);
   const games = [];
   const texts = new Map();
-  const logs = dirs.map((d) => readGameLog(path.join(d, 'games.jsonl')));
+  // A shard given twice (--partial) counts once.
+  const taken = new Set();
   dirs.forEach((d, k) => {
+    if (taken.has(parts[k].settings.shard.index)) return;
+    taken.add(parts[k].settings.shard.index);
     const pgn = out.pgnById(path.join(d, 'games.pgn'));
     for (const g of logs[k]) {
       if (texts.has(g.id)) throw new UsageError(`game ${g.id} is in more than one directory`);
@@ -131,8 +137,6 @@ function merge(words, finish) {
     }
   });
   games.sort((x, y) => x.id - y.id);
-  const whole = checkShards(dirs, parts, (k) => logs[k].map((g) => g.id), partial);
-  for (const p of whole.problems) console.log(`partial merge: ${p}`);
   lockOutput(dest);
   const base = {
     ...parts[0], settings: { ...parts[0].settings, shard: whole.shard }, skipped: parts.flatMap((p) => p.skipped),

@@ -107,4 +107,4 @@ class WriteGuard {
   }
 }
 
-module.exports = { OutputError, WriteGuard, lockOutput, lockedByOther, LOCK };
+module.exports = { OutputError, WriteGuard, lockOutput, lockedByOther };

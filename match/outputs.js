@@ -6,6 +6,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { spawnSync } = require('child_process');
 const { formatPgn, splitGames, parseGame } = require('./pgn');
 const { pgnTimeControl } = require('./timecontrol');
 const { Chess } = require('chess.js');
@@ -99,14 +100,24 @@ function pgnById(file) {
   return out;
 }
 
+// The report maker's command (report/report.js, which tools/report.sh
+// starts).  The runner runs it rather than requiring the report's package,
+// which reads the runner's PGN and scores: the two rooms use each other in
+// one direction only.  It is started by node directly, not through
+// tools/report.sh, which would install npm packages in the middle of a run.
+const REPORT_COMMAND = [process.execPath, path.join(__dirname, '..', 'report', 'report.js')];
+
 // Writes report.html with the report maker; returns its path or null.
 function writeReport(dir) {
-  try {
-    return require('@korvelan/report').writeReport(path.join(dir, 'games.pgn'), { out: path.join(dir, 'report.html') });
-  } catch (err) {
-    console.error(`match: no report: ${err.message}`);
-    return null;
-  }
+  const [program, ...args] = [...REPORT_COMMAND, path.join(dir, 'games.pgn'), '--out', path.join(dir, 'report.html')];
+  const made = spawnSync(program, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  const lines = (text) => (text || '').split('\n').filter(Boolean);
+  if (made.status === 0) return lines(made.stdout).pop() || null;
+  // Its error line (a thrown error's message), else its last word.
+  const err = lines(made.stderr);
+  const why = err.find((l) => /^\w*Error\b/.test(l)) || err.pop() || (made.error && made.error.message) || `exit status ${made.status}`;
+  console.error(`match: no report: ${why}`);
+  return null;
 }
 
 module.exports = {

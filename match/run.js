@@ -318,7 +318,7 @@ async function main(argv) {
     again.quiet = settings.quiet;
     again.resumed = true;
     settings = again;
-  } else if (!argv.includes('--seed')) {
+  } else if (!argv.some((w) => /^--?(seed|srand)(=|$)/.test(w))) {
     // The seed drawn from the clock is kept, so a resume plays the same run.
     words = [...argv, '--seed', String(settings.seed)];
   }

@@ -198,6 +198,15 @@ function pairingTable(summary) {
     '<p class="note">Wins, losses, Elo and LOS from the side of the first engine named.</p>';
 }
 
+// The run's SPRT: its model and bounds, the log-likelihood ratio of the
+// pairs against its stopping bounds, and the decision the run took.
+function sprtText(t) {
+  if (!t) return '';
+  const decided = t.decision ? `: ${t.decision} accepted after ${t.decidedAfter} pairs` : ': no decision';
+  return `<p class="sprt">SPRT (${esc(t.model)}, elo0 ${num(t.elo0, 1)}, elo1 ${num(t.elo1, 1)}): LLR ${num(t.llr, 2)} ` +
+    `(${num(t.lower, 2)}, ${num(t.upper, 2)}) over ${t.pairs} pairs${decided}.</p>`;
+}
+
 // Endings counted by kind, in one row; kinds that did not occur are grey.
 function endingsTable(summary) {
   const cell = (tag, kind, n, text) => `<${tag} class="${n ? '' : 'none'}">${esc(text)}</${tag}>`;
@@ -304,7 +313,7 @@ function writePage(write, match, summary, reportPath, parts) {
 <p>${match.games} game(s) from ${fileLink(match.pgnPath, dir)}; traffic logs: ${logs}.${summary.unfinished ? ` ${summary.unfinished} unfinished game(s) are left out of the score.` : ''}</p>
 <h2>Engines</h2>${summaryTable(summary)}
 <p class="note">Elo difference against the opponents met, with its 95% interval, and LOS, the likelihood that the engine is the stronger: the match runner's figures, counted as pentanomial (game pairs of one opening with colours swapped) where the runner's game log gives the pairs, else as trinomial (single games), with a prior of one pair or game spread over the outcomes so that a few games claim no certainty.</p>
-<h2>Pairings</h2>${pairingTable(summary)}
+<h2>Pairings</h2>${pairingTable(summary)}${sprtText(summary.sprt)}
 <h2>Endings</h2>${endingsTable(summary)}
 `);
   if (match.problems.length || parts.problems.size) {
@@ -315,7 +324,8 @@ function writePage(write, match, summary, reportPath, parts) {
   write('<h2>Games</h2>');
   if (match.drawn < match.games) {
     write(`<p class="note">Graphs and moves are drawn for ${match.drawn} of the ${match.games} games, spread evenly ` +
-      'over the match; their rounds are linked. The tables count every game.</p>');
+      'over the match; their rounds are linked. The tables count every game. Only the drawn games are replayed with ' +
+      'chess.js; the others are read from their tags and comments, and a move of theirs that does not replay is not listed.</p>');
   }
   write('<table class="games"><thead><tr><th>Round</th><th>White</th><th>Black</th><th>Result</th><th>Ending</th>' +
     '<th>Opening</th><th>Moves</th></tr></thead><tbody>\n');

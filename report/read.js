@@ -285,17 +285,30 @@ function eachGame(pgnPath, onGame, replay = () => true) {
   return problems;
 }
 
-// The pairs of the games of a PGN the match runner wrote, from its game
-// log (games.jsonl beside it): a function of a game giving its pair, or
-// null when there is no log.
-function pairsOf(pgnPath) {
-  const file = path.join(path.dirname(pgnPath), 'games.jsonl');
-  // --noswap and --repeat make groups that are not colour-swapped pairs.
+// What the match runner's files beside a PGN tell of its games: {pairOf,
+// names, sprt}.  pairOf(game) gives a game's pair from the game log
+// (games.jsonl), and is null without a log or when the games are not in
+// colour-swapped pairs (--noswap, --repeat); names are the engines in the
+// order of the run's settings (summary.json), so that a pairing is told
+// from the side the runner tells it, or null; sprt is the run's test
+// (summary.json's: its settings and the decision it took), or null.
+function runOf(pgnPath) {
+  const dir = path.dirname(pgnPath);
+  let summary = null;
   try {
-    if (JSON.parse(fs.readFileSync(path.join(path.dirname(pgnPath), 'summary.json'), 'utf8')).settings.paired === false) return null;
+    summary = JSON.parse(fs.readFileSync(path.join(dir, 'summary.json'), 'utf8'));
   } catch (e) {
-    // no summary beside the log: its groups are pairs
+    // no summary: a PGN of another program, or its games are pairs
   }
+  const settings = summary && summary.settings;
+  const names = settings && Array.isArray(settings.engines) ? settings.engines.map((e) => String(e.name)) : null;
+  return {
+    pairOf: settings && settings.paired === false ? null : pairsOf(path.join(dir, 'games.jsonl')), names, sprt: summary && summary.sprt,
+  };
+}
+
+// A game's pair by its round, from a game log; null without one.
+function pairsOf(file) {
   const pairs = new Map();
   let found = false;
   for (const line of fileLines(file, () => {})) {
@@ -317,4 +330,4 @@ function readMatch(pgnPath, logDir) {
   return { pgnPath, logs: findLogs(pgnPath, logDir), games, problems };
 }
 
-module.exports = { countGames, eachGame, findLogs, readMatch, pairsOf };
+module.exports = { countGames, eachGame, findLogs, readMatch, runOf };

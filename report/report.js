@@ -11,7 +11,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { countGames, eachGame, findLogs, pairsOf } = require('./read.js');
+const { countGames, eachGame, findLogs, runOf } = require('./read.js');
 const { Tally } = require('./stats.js');
 const { gameProblems, gameRow, gameSection, writePage } = require('./draw.js');
 
@@ -64,7 +64,8 @@ function writeReport(pgnPath, { logDir, out } = {}) {
   const pgnFile = path.resolve(pgnPath);
   const total = countGames(pgnFile);
   const match = { pgnPath: pgnFile, logs: findLogs(pgnFile, logDir && path.resolve(logDir)), games: 0, drawn: 0 };
-  const tally = new Tally(pairsOf(pgnFile) || undefined);
+  const run = runOf(pgnFile);
+  const tally = new Tally(run.pairOf || undefined, run.names || []);
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'report-'));
   const parts = {};
   try {
@@ -82,7 +83,7 @@ function writeReport(pgnPath, { logDir, out } = {}) {
     }, (i) => isDrawn(i, total));
     const fd = fs.openSync(reportPath, 'w');
     try {
-      writePage((text) => writeAll(fd, text), match, tally.summary(), reportPath, parts);
+      writePage((text) => writeAll(fd, text), match, { ...tally.summary(), sprt: run.sprt && tally.sprt(run.sprt) }, reportPath, parts);
     } finally {
       fs.closeSync(fd);
     }

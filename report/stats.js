@@ -6,7 +6,7 @@
 // where the runner's game log beside the PGN says which games form a pair,
 // else one by one (the trinomial model); each figure names its model.
 'use strict';
-const { summarize: statistics, modelLabel } = require('@korvelan/match/stats');
+const { summarize: statistics, modelLabel, sprtState } = require('@korvelan/match/stats');
 
 // Points of White in a result, or null for an unfinished game.
 function whitePoints(result) {
@@ -35,14 +35,17 @@ function figures(record) {
 }
 
 // The match's numbers, counted one game of read.js at a time; summary()
-// gives {engines: [{name, ...figures}] in order of first appearance,
+// gives {engines: [{name, ...figures}] in the order named, then of first
+// appearance,
 // pairings: [{first, second, ...figures of first}], terminations: [[kind,
 // count]], unfinished}.  pairOf(game) gives the pair a game belongs to
-// (the runner's game log), or null when the games are not in pairs.
+// (the runner's game log), or null when the games are not in pairs; names
+// are engines known beforehand, in the order they are told (the run's).
 class Tally {
-  constructor(pairOf = () => null) {
+  constructor(pairOf = () => null, names = []) {
     this.pairOf = pairOf;
     this.engines = new Map();
+    for (const name of names) this.engine(name);
     this.pairings = new Map();
     this.halves = new Map();
     this.endings = new Map(TERMINATIONS.map((k) => [k, 0]));
@@ -81,10 +84,23 @@ class Tally {
     this.engines.get(second).penta[4 - k]++;
   }
 
+  // The run's SPRT (summary.json's sprt: its settings and the decision it
+  // took, pair by pair) on the first pairing's pairs counted here:
+  // {model, elo0, elo1, llr, lower, upper, pairs, decision, decidedAfter}.
+  sprt(run) {
+    const [pairing] = this.pairings.values();
+    const penta = pairing ? pairing.penta : [0, 0, 0, 0, 0];
+    return {
+      model: run.model || 'logistic', elo0: run.elo0, elo1: run.elo1, ...sprtState(run, penta),
+      pairs: penta.reduce((a, c) => a + c, 0), decision: run.decision ?? null, decidedAfter: run.decidedAfter ?? null,
+    };
+  }
+
   summary() {
     const withFigures = ({ wins, draws, losses, penta, ...names }) => ({ ...names, ...figures({ wins, draws, losses, penta }) });
     return {
-      engines: [...this.engines.values()].map(withFigures),
+      // Engines named beforehand that finished no game are left out.
+      engines: [...this.engines.values()].filter((e) => e.wins + e.draws + e.losses).map(withFigures),
       pairings: [...this.pairings.values()].map(withFigures),
       terminations: [...this.endings],
       unfinished: this.unfinished,

@@ -67,6 +67,8 @@ class Session {
     const std::string data = line + "\n";
     [[maybe_unused]] const ssize_t w = write(to_, data.data(), data.size());
   }
+  pid_t pid() const { return pid_; }
+  const std::string& dir() const { return dir_; }
   void close_input() {
     if (to_ >= 0) close(to_);
     to_ = -1;

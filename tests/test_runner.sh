@@ -140,6 +140,8 @@ err=$(run merge "$work/s1" "$work/s2" "$work/s4" --out "$work/part" 2>&1 >/dev/n
 [ $? -eq 2 ] || fail "an incomplete set of shards is merged"
 echo "$err" | grep -q '^match: the shards are not a whole run: missing shard 3/4 (--partial merges them anyway)$' || fail "incomplete merge: $err"
 [ ! -e "$work/part" ] || fail "the refused merge made its output"
+err=$(run merge "$work/s1" "$work/s2" "$work/s2" "$work/s3" "$work/s4" --out "$work/part" 2>&1 >/dev/null)
+echo "$err" | grep -q "^match: the shards are not a whole run: shard 2/4 given twice ($work/s2 and $work/s2)" || fail "a doubled shard: $err"
 out=$(run merge "$work/s1" "$work/s2" "$work/s4" --out "$work/part" --partial)
 echo "$out" | grep -q '^6 of 8 games played' || fail "the partial merge's totals: $out"
 node -e "

@@ -144,6 +144,11 @@ wait $first || fail "the first runner fails"
 echo "999999 $(hostname)" >"$work/busy/.match.lock"
 run --resume "$work/busy" --quiet || fail "a stale lock blocks --resume"
 
+# cutechess-cli's spellings, kept for --resume as given.
+xb sp1; uci sp2
+play -games 2 -srand 7 -maxmoves 3 -repeat --quiet --out "$work/spelled" || fail "a run in cutechess-cli's spellings fails"
+run --resume "$work/spelled" --quiet || fail "the resume of a run in cutechess-cli's spellings fails"
+
 # Processes an engine starts, in its process group or in a session of its
 # own, end with its game, in both protocols; the directories of failed
 # games go, unless --keep-failed.

@@ -58,6 +58,12 @@ check(first && merged.sprt.decision === first.decision && merged.sprt.decidedAft
 check(merged.sprt.pairs === 15 && merged.sprt.pairsPastDecision === 15 - first.pairs, 'the pairs played past the decision');
 check(new Set(games.filter((g) => g.pair < first.pairs).map((g) => g.pair % 3)).size === 3, 'the deciding pairs come from every shard');
 check(merged.stopped === `SPRT: ${first.decision} accepted after ${first.pairs} pairs of 15 played`, `merged: ${merged.stopped}`);
+// The report shows the same test, from the same module.
+for (const [d, s] of [['merged', merged], ['one', one]]) {
+  const html = fs.readFileSync(`${dir}/${d}/report.html`, 'utf8');
+  const want = `SPRT (logistic, elo0 0.0, elo1 150.0): LLR ${s.sprt.llr.toFixed(2)} (-2.94, 2.94) over ${s.sprt.pairs} pairs: H1 accepted after ${s.sprt.decidedAfter} pairs.`;
+  check(html.includes(want), `${d}: the report lacks "${want}": ${(/<p class="sprt">.*?<\/p>/.exec(html) || ['none'])[0]}`);
+}
 JS
 
 # The normalised model names itself in the progress line.

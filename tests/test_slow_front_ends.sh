@@ -191,14 +191,14 @@ EOF
 # A game against the user: e2e4 and the engine's answer, taken back; d2d4
 # and the answer; then a new game (Ctrl+N) and e2e4 again.
 # Starts GNOME Chess with the user as White against adapter form ENGINE
-# (under the name OPPONENT of its engine list, ENGINE unless given) and
-# finds the board; on failure the program is stopped.  Shots go to
-# NAME-*.png.
+# (under the name OPPONENT of its engine list, ENGINE unless given; at
+# DIFFICULTY, easy unless given) and finds the board; on failure the
+# program is stopped.  Shots go to NAME-*.png.
 gnome_chess_play_white() {
-  local engine=$1 name=$2 opponent=${3:-$1}
+  local engine=$1 name=$2 opponent=${3:-$1} difficulty=${4:-easy}
   gsettings set org.gnome.Chess opponent "$opponent"
   gsettings set org.gnome.Chess play-as white
-  gsettings set org.gnome.Chess difficulty easy
+  gsettings set org.gnome.Chess difficulty "$difficulty"
   gnome_chess_start
   if ! wait_for 30 title_is "^White to Move$" || ! wait_for 30 test -s "$(newest_log "$engine")"; then
     fail "GNOME Chess with $engine did not start a game"
@@ -259,14 +259,23 @@ gnome_chess_user() {
   fi
 }
 
+# The longest an engine took over a move in an adapter log: from the front
+# end's last line to the engine's move, in seconds.
+longest_move() {
+  awk '$2 == "gui>" { asked = $1 } $2 == ">gui" && ($3 == "move" || $3 == "bestmove") && $1 - asked > most { most = $1 - asked }
+    END { printf "%.1f\n", most }' "$1"
+}
+
 # A whole game with adapter form ENGINE as Black, to its end, under the
-# name OPPONENT: each user's move is chosen by check_adapter_log.js --next
-# from the adapter's log and clicked on the board.  After the user's third
-# move and the engine's answer the user takes both back (Ctrl+Z) and plays
-# that move again, so a UCI engine is sent the same position twice.
+# name OPPONENT (at DIFFICULTY, easy unless given): each user's move is
+# chosen by check_adapter_log.js --next from the adapter's log and clicked
+# on the board.  After the user's third move and the engine's answer the
+# user takes both back (Ctrl+Z) and plays that move again, so a UCI engine
+# is sent the same position twice.  No engine move may take 10 s or more
+# (GNOME Chess gives up on an engine after 30 s).
 gnome_chess_game() {
-  local engine=$1 opponent=$2 name="gnome-chess-game-$2"
-  gnome_chess_play_white "$engine" "$name" "$opponent" || return
+  local engine=$1 opponent=$2 difficulty=${3:-easy} name="gnome-chess-game-$2"
+  gnome_chess_play_white "$engine" "$name" "$opponent" "$difficulty" || return
   local log next seen turn=0 again=0
   log=$(newest_log "$engine")
   while [ $turn -lt 150 ]; do
@@ -301,8 +310,11 @@ gnome_chess_game() {
     fail "GNOME Chess, game with $opponent: the take-back did not reach the adapter (see $log)"
   elif [ "${next%% *}" != over ]; then
     fail "GNOME Chess, game with $opponent: not over after $turn user's moves (see $out/$name-end.png)"
+  elif ! awk -v s="$(longest_move "$log")" 'BEGIN { exit !(s < 10) }'; then
+    fail "GNOME Chess, game with $opponent: a move took $(longest_move "$log") s (see $log)"
   else
-    echo "ok: GNOME Chess, whole game with $opponent as Black: ${next#over } after $turn user's moves and a take-back"
+    echo "ok: GNOME Chess, whole game with $opponent as Black at $difficulty: ${next#over } after $turn user's moves" \
+      "and a take-back, the longest move $(longest_move "$log") s"
   fi
 }
 
@@ -319,6 +331,9 @@ gnome_chess() {
   # easy level.
   printf '[korvelan-xb-sd]\nprotocol=cecp\nbinary=%s\noption-easy-0=sd 1\n\n' "$out/bin/korvelan-xb" >>"$conf"
   printf '[braskovel-uci-depth]\nprotocol=uci\nbinary=%s\nuci-go-option-easy-0=depth 1\n\n' "$out/bin/braskovel-uci" >>"$conf"
+  # And one at "hard", which sends no clock and no limit: the adapter's
+  # bound on a move without a clock keeps each within 10 s.
+  printf '[braskovel-xb-hard]\nprotocol=cecp\nbinary=%s\n\n' "$out/bin/braskovel-xb" >>"$conf"
   gsettings set org.gnome.Chess board-side white
   for engine in korvelan-xb braskovel-xb korvelan-uci braskovel-uci; do
     gnome_chess_mate "$engine" White "$WHITE_MATES" Black e8e7 "gnome-chess-$engine-mates-as-white"
@@ -329,6 +344,7 @@ gnome_chess() {
   done
   gnome_chess_game korvelan-xb korvelan-xb-sd
   gnome_chess_game braskovel-uci braskovel-uci-depth
+  gnome_chess_game braskovel-xb braskovel-xb-hard hard
 }
 
 # ---------------------------------------------------------------- PyChess

@@ -111,3 +111,8 @@ struct Report {
 };
 
 }  // namespace bench
+
+// The two engines' halves (bench_korvelan.cpp, bench_braskovel.cpp), called
+// by the dispatcher (bench.cpp); each returns the exit status.
+int bench_korvelan();
+int bench_braskovel(bool fixed_only);

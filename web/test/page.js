@@ -30,12 +30,14 @@ test.after(async () => {
   if (server) await server.close();
 });
 
-async function openPage({ width = 1150, height = 760 } = {}) {
-  const page = await browser.newPage();
+// A page of the browser, or of context (another browser's storage).
+async function openPage({ width = 1150, height = 760, context = browser } = {}) {
+  const page = await context.newPage();
   await page.setViewport({ width, height });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (['error', 'warn'].includes(m.type())) errors.push(`console: ${m.text()}`); });
+  page.on('console', (m) => console.log('DBG', m.type(), JSON.stringify(m.stackTrace().map((f) => f.url.replace(/.*\//, '') + ':' + f.lineNumber))));
   // Leaving a running game asks first: the tests say yes, and count the questions.
   page.leaveQuestions = 0;
   page.on('dialog', (d) => { if (d.type() === 'beforeunload') page.leaveQuestions++; d.accept(); });
@@ -513,4 +515,109 @@ test('watching two engines: both thinking, no move input, and a second page on t
     { polling: 100 });
   assert.deepStrictEqual([...page.errors, ...watcher.errors], []);
   await Promise.all([page.close(), watcher.close()]);
+});
+
+test('a page with only the address, in another browser, watches: no move input, no game buttons, and its New game is its own', async () => {
+  // The games of earlier tests end first, so that the new games find slots.
+  for (let i = 0; i < 100 && server.running.size > 0; i++) await new Promise((r) => setTimeout(r, 100));
+  const player = await openPage();
+  await startGame(player, { engine: 'braskovel', colour: 'white', tc: '5+0' });
+  await player.waitForFunction(() => document.getElementById('board').dataset.input === 'w');
+  const id = new URL(player.url()).searchParams.get('game');
+  const context = await browser.createBrowserContext();
+  const stranger = await openPage({ context });
+  await stranger.goto(player.url());
+  await stranger.waitForFunction(() => /White \(you\)/.test(document.getElementById('clock-white').textContent));
+  assert.strictEqual((await boardData(stranger)).input, '');
+  assert.deepStrictEqual(await stranger.$$eval('#takeback, #draw, #abort, #resign', (els) => els.map((el) => el.disabled)),
+    [true, true, true, true]);
+  // Its New game asks nothing and starts a game of its own.
+  await stranger.click('#new-game');
+  await stranger.waitForFunction((g) => new URLSearchParams(location.search).get('game') !== g, {}, id);
+  assert.strictEqual(await stranger.$eval('#confirm', (el) => el.open), false);
+  // The player's game plays on.
+  await player.bringToFront();
+  await move(player, 'e2e4', 'white');
+  await waitPlies(player, 2);
+  assert.strictEqual(server.games.get(id).game.ending, null);
+  assert.deepStrictEqual([...player.errors, ...stranger.errors], []);
+  await Promise.all([player.close(), stranger.close()]);
+  await context.close();
+});
+
+test('the level menu: full strength and the levels below with their ratings; a game at a level names it in the clock and PGN, the menu follows it after a reload, and a watched game has a level a side', async () => {
+  const table = JSON.parse(fs.readFileSync(path.join(__dirname, '..', '..', 'data', 'levels.json'), 'utf8'));
+  const top = table.levels.length;
+  const rating = (engine, level) => table.levels[level - 1][engine].rating;
+  // The options under the scale's name.
+  const labels = (engine) => [table.scale, ...table.levels.map((row) => `${row.level === top ? 'Full strength' : `Level ${row.level}`}: ${row[engine].rating}`).reverse()];
+  const levelMenu = (p, id = 'level') => p.$eval(`#${id}`, (el) => ({
+    value: el.value, disabled: el.disabled, labels: [...el.querySelectorAll('optgroup, option')].map((o) => o.label || o.text),
+  }));
+  const page = await openPage();
+  assert.deepStrictEqual(await levelMenu(page), { value: String(top), disabled: false, labels: labels('korvelan') });
+  await page.select('#level', '3');
+  // Another engine has its own ratings; the level chosen stays.
+  await page.select('#engine', 'braskovel');
+  assert.deepStrictEqual(await levelMenu(page), { value: '3', disabled: false, labels: labels('braskovel') });
+  assert.match(await page.$eval('#level', (el) => el.title), new RegExp(`^Level 3: ${rating('braskovel', 3)} on the ${table.scale} scale; `));
+  const debian = await page.$$eval('#engine option', (os) => os.map((o) => o.value).find((v) => !['korvelan', 'braskovel'].includes(v)));
+  if (debian) {
+    await page.select('#engine', debian);
+    assert.deepStrictEqual(await levelMenu(page), { value: '', disabled: true, labels: ['no levels', 'Full strength'] });
+    await page.select('#engine', 'braskovel');
+  }
+  // The menu opened out as a list, with its group's line, for its screenshot.
+  await page.$eval('#level', (el) => { el.size = el.options.length + 1; el.style.maxWidth = 'none'; });
+  await page.screenshot({ path: path.join(shots, 'level-menu.png'), clip: { x: 0, y: 0, width: 1150, height: 260 } });
+  await page.$eval('#level', (el) => { el.size = 0; el.style.maxWidth = ''; });
+
+  const name = `braskovel (level 3, ${rating('braskovel', 3)})`;
+  const clockName = async (id) => (await text(page, id)).replace(/\)[^)]*$/, ')');
+  await page.select('#time-control', '3+2');
+  assert.strictEqual(await clockName('clock-black'), `Black (${name})`, 'the menu\'s player before the game');
+  await startGame(page, { engine: 'braskovel', colour: 'white', tc: '3+2' });
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('game'));
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.strictEqual(await clockName('clock-black'), `Black (${name})`);
+  await move(page, 'e2e4', 'white');
+  await waitPlies(page, 2);
+  // The menu shown is changed, but a reload shows the game's level.
+  await page.select('#level', String(top));
+  await page.reload();
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.deepStrictEqual([await menu(page), (await levelMenu(page)).value], ['play braskovel - - white 3+2', '3']);
+  await resign(page);
+  const id = new URL(page.url()).searchParams.get('game');
+  const played = new Chess();
+  played.loadPgn(await (await fetch(`${server.url}game/${id}.pgn`)).text());
+  const h = played.getHeaders();
+  assert.deepStrictEqual([h.White, h.Black, h.Level], ['You', name, '3']);
+  assert.match(h.LevelSeed, /^\d+$/);
+
+  await page.select('#mode', 'watch');
+  await page.select('#white-engine', 'korvelan');
+  await page.select('#white-level', '1');
+  await page.select('#black-engine', 'braskovel');
+  await page.select('#black-level', '2');
+  await page.select('#time-control', '1+0');
+  await page.click('#new-game');
+  await page.waitForFunction((old) => new URLSearchParams(location.search).get('game') !== old, {}, id);
+  await waitPlies(page, 4);
+  const names = { w: `korvelan (level 1, ${rating('korvelan', 1)})`, b: `braskovel (level 2, ${rating('braskovel', 2)})` };
+  assert.strictEqual(await clockName('clock-white'), `White (${names.w})`);
+  await page.select('#white-level', String(top));
+  await page.reload();
+  await page.waitForSelector('#moves .move');
+  const shown = async () => [await menu(page), (await levelMenu(page, 'white-level')).value, (await levelMenu(page, 'black-level')).value];
+  assert.deepStrictEqual(await shown(), ['watch - korvelan braskovel - 1+0', '1', '2']);
+  await screenshot(page, 'watch-levels');
+  const watched = new URL(page.url()).searchParams.get('game');
+  const board = new Chess();
+  board.loadPgn(await (await fetch(`${server.url}game/${watched}.pgn`)).text());
+  const w = board.getHeaders();
+  assert.deepStrictEqual([w.White, w.Black, w.WhiteLevel, w.BlackLevel], [names.w, names.b, '1', '2']);
+  assert.ok(board.history().length >= 4);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
 });

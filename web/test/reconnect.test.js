@@ -111,7 +111,7 @@ test('finished games are kept on disk: their PGN and the list outlive a restart'
     return within(s.exited, 'the server to stop');
   };
   const first = await runServer(['--games-dir', games]);
-  t.after(() => first.proc.kill('SIGKILL'));
+  t.after(() => { first.proc.kill('SIGKILL'); return first.exited; });
   const page = await pageWithGame(first.url, 'braskovel');
   page.say({ type: 'move', move: 'e2e4' });
   await page.next((m) => m.type === 'state' && m.moves.length === 2);
@@ -131,7 +131,7 @@ test('finished games are kept on disk: their PGN and the list outlive a restart'
   assert.deepStrictEqual(fs.readdirSync(games).sort(),
     [download.name, `${date}-you-korvelan-unfinished-${running.state.game}.pgn`].sort());
   const second = await runServer(['--games-dir', games]);
-  t.after(() => second.proc.kill('SIGKILL'));
+  t.after(() => { second.proc.kill('SIGKILL'); return second.exited; });
   const res = await fetch(`${second.url}game/${ended.game}.pgn`);
   assert.strictEqual(res.status, 200);
   assert.strictEqual(res.headers.get('content-disposition'), `attachment; filename="${download.name}"`);
@@ -150,7 +150,7 @@ test('finished games are kept on disk: their PGN and the list outlive a restart'
   second.proc.kill('SIGKILL');
   await second.exited;
   const third = await runServer(['--games-dir', games]);
-  t.after(() => third.proc.kill('SIGKILL'));
+  t.after(() => { third.proc.kill('SIGKILL'); return third.exited; });
   const killed = new Chess();
   killed.loadPgn(await (await fetch(`${third.url}game/${page2.state.game}.pgn`)).text());
   assert.deepStrictEqual([killed.history().length, killed.getHeaders().Result], [2, '*']);
@@ -163,7 +163,7 @@ test('a games directory that cannot be written is one line at start-up, and play
   const file = path.join(dir, 'not-a-directory');
   fs.writeFileSync(file, '');
   const s = await runServer(['--games-dir', path.join(file, 'games')]);
-  t.after(() => s.proc.kill('SIGKILL'));
+  t.after(() => { s.proc.kill('SIGKILL'); return s.exited; });
   const page = await pageWithGame(s.url, 'braskovel');
   page.say({ type: 'move', move: 'e2e4' });
   await page.next((m) => m.type === 'state' && m.moves.length === 2);
