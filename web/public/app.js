@@ -375,7 +375,7 @@ function showPosition(animated) {
   if (king) board.addMarker(probe.isCheckmate() ? MARK.mated : MARK.check, king);
   setInput(null);
   const s = state;
-  board.setPosition(fen, animated).then(() => {
+  onBoard(() => board.setPosition(fen, animated)).then(() => {
     if (state === s && view === null && myTurn()) setInput(s.human === 'w' ? COLOR.white : COLOR.black);
   });
   for (const cell of $('moves').querySelectorAll('[data-ply]')) cell.classList.toggle('shown', Number(cell.dataset.ply) === ply);
@@ -390,15 +390,22 @@ function kingSquare(chess, colour) {
   return '';
 }
 
+// The board does one thing at a time: a position change, a turn, a re-fit.
+// A redraw for a new size in the middle of a position change would leave
+// that change's pieces detached.
+let boardWork = Promise.resolve();
+function onBoard(work) {
+  boardWork = boardWork.then(work, work);
+  return boardWork;
+}
+
 // The board is shown from the person's side unless flipped; the engine's
-// clock stands above it.  Turns wait for one another: the board takes one
-// at a time.
-let turning = Promise.resolve();
+// clock stands above it.
 function turnBoard() {
   const bottom = (!state || state.human !== 'b') !== flipped ? 'w' : 'b';
   $('board').before($(bottom === 'w' ? 'clock-black' : 'clock-white'));
   $('board').after($(bottom === 'w' ? 'clock-white' : 'clock-black'));
-  turning = turning.then(() => {
+  onBoard(() => {
     const wanted = bottom === 'w' ? COLOR.white : COLOR.black;
     if (board.getOrientation() !== wanted) return board.setOrientation(wanted);
     return null;
@@ -578,10 +585,38 @@ function markGraphPoint(ply) {
 // SIDE_MIN px.  A phone's narrow window gives the board its whole width.
 // What stands around the board (clocks, buttons) may wrap as the board
 // narrows: the size is tried from the largest down until it fits.
+// A re-fit waits its turn on the board and is done once the board has
+// redrawn at its new size: the board redraws in a timer that its own resize
+// observer sets, and that observer, created before this page's, is called
+// first.
 const BOARD_MAX = 620;
 const BOARD_MIN = 240;
 const SIDE_MIN = 300;
+let fitWaiting = false;
 function fitBoard() {
+  if (fitWaiting) return;
+  fitWaiting = true;
+  onBoard(() => {
+    fitWaiting = false;
+    const before = boardBox();
+    fitBoardNow();
+    const after = boardBox();
+    if (after.width === before.width && after.height === before.height) return null;
+    // The timer only guards against a box change the observer never
+    // reports (one back to the size it saw last).
+    return new Promise((resolve) => { boardRedrawn = resolve; setTimeout(resolve, 1000); });
+  });
+}
+
+const boardBox = () => $('board').getBoundingClientRect();
+let boardRedrawn = null;
+new ResizeObserver(() => {
+  const done = boardRedrawn;
+  boardRedrawn = null;
+  if (done) setTimeout(done);
+}).observe($('board'));
+
+function fitBoardNow() {
   const left = document.querySelector('.left');
   const main = document.querySelector('main');
   const style = getComputedStyle(main);

@@ -37,7 +37,6 @@ async function openPage({ width = 1150, height = 760, context = browser } = {}) 
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (['error', 'warn'].includes(m.type())) errors.push(`console: ${m.text()}`); });
-  page.on('console', (m) => console.log('DBG', m.type(), JSON.stringify(m.stackTrace().map((f) => f.url.replace(/.*\//, '') + ':' + f.lineNumber))));
   // Leaving a running game asks first: the tests say yes, and count the questions.
   page.leaveQuestions = 0;
   page.on('dialog', (d) => { if (d.type() === 'beforeunload') page.leaveQuestions++; d.accept(); });
@@ -266,6 +265,23 @@ test('the board shows the last move and a check; arrow keys and clicks step thro
   await page.click('#draw');
   await page.waitForFunction(() => document.getElementById('message').textContent === 'braskovel declines the draw: not before move 31');
   assert.ok(await page.$eval('#abort', (el) => el.disabled));
+  await resign(page);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+// At this width the header takes two lines once the game's menus are
+// filled in, so the board is re-fitted while a reload sets its position: the
+// re-fit waits for the position change, and no piece is left behind.
+test('a reload where the header wraps re-fits the board after its position change', async () => {
+  const page = await openPage({ width: 950 });
+  await startGame(page, { engine: 'braskovel', colour: 'white', fen: '4k3/8/8/8/8/8/8/R3K3 w - - 0 1' });
+  await page.waitForSelector('#board[data-input="w"]');
+  await page.reload();
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.ok(await page.evaluate(() => document.getElementById('new-game').offsetTop > document.getElementById('mode').offsetTop),
+    'the header is on one line');
+  assert.strictEqual(await page.$$eval('#board .pieces .piece', (els) => els.length), 3);
   await resign(page);
   assert.deepStrictEqual(page.errors, []);
   await page.close();
