@@ -421,7 +421,9 @@ TEST_P(BothEngines, MateDistances) {
     Session s(uci());
     s.send("uci");
     s.send(std::string("position fen ") + c.fen);
-    s.send("go movetime 1000");
+    // Three seconds: enough for the mate in 3 on a loaded machine or under
+    // the sanitizer, where one second ended a ply short of it.
+    s.send("go movetime 3000");
     const std::vector<std::string> lines = infos_to_bestmove(s);
     ASSERT_GE(lines.size(), 2u);
     const std::string& last = lines[lines.size() - 2];
@@ -430,7 +432,7 @@ TEST_P(BothEngines, MateDistances) {
     Session x(xb());
     x.send("protover 2");
     x.send(std::string("setboard ") + c.fen);
-    x.send("st 1");
+    x.send("st 3");
     x.send("go");
     x.expect("move", 20);
     ASSERT_FALSE(x.skipped().empty());
