@@ -145,7 +145,7 @@ function plan(levels, round, pairs, engines, dirs) {
 
 // data/levels.json in its own layout: a row a level, a line an engine.
 function formatLevels(levels, engines) {
-  const num = (v) => (Number.isInteger(v) ? v.toFixed(2) : String(v));
+  const num = (v) => v.toFixed(2);
   const cell = (c) => `{ ${Object.entries(c).map(([k, v]) => `"${k}": ${JSON.stringify(v)}`).join(', ')} }`;
   const rows = levels.levels.map((row) => {
     const head = `    { "level": ${row.level}, "replace": ${num(row.replace)}, "noise": ${row.noise}, "time": ${num(row.time)}, "guard": ${row.guard},`;
@@ -157,7 +157,8 @@ function formatLevels(levels, engines) {
 }
 
 // Puts the fit into the table: a label whose interval misses it by more
-// than RELABEL_MISS becomes the fitted rating.  Returns the README's rows.
+// than RELABEL_MISS, or one of no games at this control, becomes the
+// fitted rating.  Returns the README's rows.
 function apply(levels, fitted, control, engines) {
   const table = ['| level | engine | rating | fit | 95% interval | games | control |', '| --- | --- | --- | --- | --- | --- | --- |'];
   for (const row of levels.levels) {
@@ -166,7 +167,10 @@ function apply(levels, fitted, control, engines) {
       if (!f) continue;
       const old = row[engine].rating;
       const [rating, low, high] = [f.rating, f.low, f.high].map(Math.round);
-      const label = old < low - RELABEL_MISS || old > high + RELABEL_MISS ? rating : old;
+      // A label with no games behind it at this control is a placeholder:
+      // the fit replaces it.
+      const placeholder = !(row[engine].games > 0 && row[engine].control === control);
+      const label = placeholder || old < low - RELABEL_MISS || old > high + RELABEL_MISS ? rating : old;
       row[engine] = { rating: label, fit: rating, low, high, games: f.games, control };
       const mark = label === old ? '' : ` (was ${old})`;
       table.push(`| ${row.level} | ${engine} | ${label}${mark} | ${rating} | [${low}, ${high}] | ${f.games} | ${control} |`);
