@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "adapter/log.h"
 
@@ -14,31 +16,43 @@ namespace adapter {
 
 bool Child::start() {
   stop();
+  // Close-on-exec pipes: the child keeps only the two ends it gets as its
+  // standard input and output.
   int to_child[2], from_child[2];
-  if (pipe(to_child) != 0) return false;
-  if (pipe(from_child) != 0) {
+  if (pipe2(to_child, O_CLOEXEC) != 0) {
+    why_ = std::strerror(errno);
+    return false;
+  }
+  if (pipe2(from_child, O_CLOEXEC) != 0) {
+    why_ = std::strerror(errno);
     close(to_child[0]);
     close(to_child[1]);
     return false;
   }
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    dup2(to_child[0], 0);
-    dup2(from_child[1], 1);
-    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
-    execl(binary_.c_str(), binary_.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  char* const argv[] = {const_cast<char*>(binary_.c_str()), nullptr};
+  pid_t pid = -1;
+  // posix_spawn reports a program that cannot be run (missing, not
+  // executable) at once, as its result.
+  const int error = posix_spawn(&pid, binary_.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
   close(to_child[0]);
   close(from_child[1]);
-  fcntl(to_child[1], F_SETFD, FD_CLOEXEC);
-  fcntl(from_child[0], F_SETFD, FD_CLOEXEC);
+  if (error != 0) {
+    why_ = binary_ + ": " + std::strerror(error);
+    close(to_child[1]);
+    close(from_child[0]);
+    return false;
+  }
   fcntl(from_child[0], F_SETFL, O_NONBLOCK);
   pid_ = pid;
   in_ = to_child[1];
   out_ = from_child[0];
   buffer_.clear();
+  spoke_ = false;
   log_line("note", "engine started: " + binary_);
   return true;
 }
@@ -67,6 +81,7 @@ bool Child::read_available() {
     const ssize_t r = read(out_, chunk, sizeof chunk);
     if (r > 0) {
       buffer_.append(chunk, static_cast<std::size_t>(r));
+      spoke_ = true;
       continue;
     }
     if (r < 0 && errno == EINTR) continue;

@@ -16,9 +16,13 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  // Starts the engine (ends a running one first).  False when it cannot be
-  // started.
+  // Starts the engine (ends a running one first).  False, with why() set,
+  // when it cannot be started (no process, or its program would not run).
   bool start();
+  const std::string& why() const { return why_; }
+  // Whether the engine has printed anything since it started: one that ends
+  // before its first line did not start.
+  bool spoke() const { return spoke_; }
   // Sends "quit", then ends the process: after grace_ms (0: at once) it is
   // terminated, and killed if it still runs 200 ms later.
   void stop(int grace_ms = 500);
@@ -38,6 +42,8 @@ class Child {
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1;
   std::string buffer_;
+  std::string why_;
+  bool spoke_ = false;
 };
 
 }  // namespace adapter

@@ -3,7 +3,8 @@
 // think on (a continuation by one move when it can, otherwise the position
 // file and "new", mirrored when Black is to move), reads its thinking and
 // its move, and stops it at once when asked, restarting the process when
-// the engine cannot listen.
+// the engine cannot listen.  Whatever befalls the process (killed, frozen,
+// unable to start), every search ends in on_move, on_no_move or on_failure.
 #pragma once
 
 #include <functional>
@@ -27,13 +28,18 @@ struct Request {
   // at its deadline with no best move shown.
   long fallback_cs = 1;
   bool analysis = false;         // set up where the engine's book has no move
+  // Milliseconds after the start by which the engine must have answered,
+  // else it is taken as frozen and hurried (0: no limit, as in analysis).
+  long watchdog_ms = 0;
 };
 
 class Engine {
  public:
   Engine(Kind kind, const std::string& binary);
   Kind kind() const { return kind_; }
-  bool start() { return child_.start(); }
+  // Starts the engine process; false when it cannot start (then reported
+  // once, and tried again later a few times).
+  bool start();
   // Starts a search; a search still running is dropped first.
   void think(const Request& r);
   bool searching() const { return searching_; }
@@ -52,13 +58,24 @@ class Engine {
   // Ends the engine within a second.
   void quit() { child_.stop(); }
   int output_fd() const { return child_.output_fd(); }
-  // Reads the engine's output and reports its lines.
+  // Reads the engine's output and reports its lines; an engine that ended
+  // is started again, the search it held resumed.
   void on_output();
+  // Seconds since start when timer() is due (a frozen search, a restart
+  // after a failed start), or a negative value.
+  double deadline() const;
+  void timer();
+  // Whether the engine was given up: it could not be started.
+  bool broken() const { return broken_; }
 
   std::function<void(const Thought&)> on_thought;
   std::function<void(Move)> on_move;
   // The engine found no move (mate or stalemate on its board).
   std::function<void()> on_no_move;
+  // The search cannot be done: the reason for the front end.
+  std::function<void(const std::string&)> on_failure;
+  // The engine cannot be started and is given up: said once.
+  std::function<void(const std::string&)> on_broken;
 
  private:
   // The clock of a search that must end at once: within the engines'
@@ -67,7 +84,17 @@ class Engine {
   static constexpr long HURRY_CLOCK = 1;
   void hurry(long fallback_cs);
   void restart();
-  void new_game(const Request& r);
+  void start_failed(const std::string& why);
+  void ended();
+  void resume();
+  void fail(const std::string& why);
+  void begin(const Request& r);
+  // False when the position file cannot be written (the search has failed).
+  bool new_game(const Request& r);
+  // The running search goes on in a fresh process (now, or once one
+  // starts), unless it has lost too many: then it ends with its best move
+  // so far, or fails for why.
+  void relaunch(const std::string& why);
   bool continue_game(const Request& r);
   void handle_line(const std::string& line);
   void send_clock(const Request& r);
@@ -89,6 +116,16 @@ class Engine {
   bool has_thought_ = false;
   int retries_ = 0;
   int generation_ = 0;  // counts the restarts of the process
+  double started_ = 0;  // seconds since start when the search began
+  double watchdog_ = -1;  // when the search is taken as frozen, or negative
+  bool hurried_ = false;  // the search was cut short: no second chance
+  int lost_ = 0;        // engine processes the running search has lost
+  // Starting: processes in a row that did not start, when the next start
+  // is due (negative: none is), and the engine given up.
+  int failed_starts_ = 0;
+  double start_at_ = -1;
+  bool broken_ = false;
+  std::string broken_why_;
 };
 
 }  // namespace adapter

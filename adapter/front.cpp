@@ -1,19 +1,19 @@
 #include "adapter/front.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <iterator>
 #include <sstream>
 
 #include "adapter/log.h"
+#include "adapter/output.h"
+#include "core/clock.h"
 #include "core/protocol.h"
 
 namespace adapter {
 
 void say(const std::string& line) {
   log_line(">gui", line);
-  std::fputs(line.c_str(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  queue_output(line + "\n");
 }
 
 std::string engine_name(Kind kind) { return kind == Kind::korvelan ? "korvelan" : "braskovel"; }
@@ -23,11 +23,32 @@ void Game::reset(const Position& start) {
   moves_.clear();
 }
 
-double start_search(Engine& engine, const Game& game, const Limits& limits, double now, const Strength& strength) {
+namespace {
+
+// Past the latest stop the engine's rules allow: its start and a loaded
+// machine's delays.
+constexpr long WATCHDOG_MARGIN_MS = 500;
+
+}  // namespace
+
+long watchdog_ms(const EngineClock& c, const Limits& l) {
+  if (l.infinite || c.clock_cs >= TIME_MOST) return 0;
+  // The guard of both engines stops a search at half the clock beyond its reserve.
+  if (c.deadline_ms > 0) return c.deadline_ms + WATCHDOG_MARGIN_MS;  // the adapter's own cut comes first
+  long limit = std::max(c.clock_cs - GUARD_RESERVE, 0L) * 5;
+  if (l.own_ms >= 0) limit = std::min(limit, l.own_ms + std::max(l.inc_ms, 0L));
+  return limit + WATCHDOG_MARGIN_MS;
+}
+
+double start_search(Engine& engine, const Game& game, Limits limits, double now, const Strength& strength,
+                    ClockWatch& watch) {
+  limits.pace = watch.pace();
   const EngineClock clock = engine_clock(engine.kind(), limits);
+  watch.planned(clock.aim_ms);
   Request r = game.request();
   r.clock_cs = strength.clock(clock.clock_cs);
   r.other_cs = clock.other_cs;
+  r.watchdog_ms = watchdog_ms(clock, limits);
   r.fallback_cs = clock.fallback_cs;
   engine.think(r);
   return clock.deadline_ms > 0 ? now + clock.deadline_ms / 1000.0 : 0;

@@ -14,7 +14,7 @@
 
 namespace adapter {
 
-// Writes one line to the front end and logs it.
+// Writes one line to the front end and logs it (see output.h).
 void say(const std::string& line);
 
 // The names the engine goes by towards the front end.
@@ -43,9 +43,18 @@ class Game {
 
 // Starts the engine's search of the game's current position on the clock
 // the limits make for it, begun at `now` (seconds since start), the share
-// of it that the strength level gives; returns when the adapter must cut it
-// short, or 0 for never.
-double start_search(Engine& engine, const Game& game, const Limits& limits, double now, const Strength& strength);
+// of it that the strength level gives, korvelan's scaled by its pace in the
+// game (the watch is told the search's plan); returns when the adapter must
+// cut it short, or 0 for never.  Whatever the limits, a search that has not
+// answered by its watchdog_ms is taken as frozen.
+double start_search(Engine& engine, const Game& game, Limits limits, double now, const Strength& strength,
+                    ClockWatch& watch);
+
+// When a search on this clock must have answered, in milliseconds from its
+// start: the adapter's cut, or else the engine's own latest stop but never
+// later than the real clock and its increment; plus a margin.  0 for an
+// analysis, which has no end.
+long watchdog_ms(const EngineClock& clock, const Limits& limits);
 
 // Starts search `round` (0, 1, ...) of an analysis of the game's current
 // position, each on a larger clock than the one before so that the depth
@@ -64,6 +73,8 @@ class Front {
  public:
   virtual ~Front() = default;
   virtual void line(const std::string& text) = 0;
+  // A line that is no command (control bytes, too long): the reason.
+  virtual void invalid(const std::string& why) = 0;
   // Called when the deadline() has passed.
   virtual void timer() {}
   // Seconds since start when timer() is due, or a negative value.

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "adapter/engine.h"
 #include "adapter/front.h"
 #include "adapter/log.h"
+#include "adapter/output.h"
 #include "adapter/uci.h"
 #include "adapter/xboard.h"
 
@@ -68,23 +70,62 @@ std::string engine_path(const std::string& engine) {
   return dir.substr(0, dir.rfind('/') + 1) + engine;
 }
 
+// The longest line taken from the front end (a position with thousands of
+// moves is some tens of kilobytes); the rest of a longer one is dropped.
+constexpr std::size_t LINE_MOST = 1u << 20;
+
+// Why a line is no command: it holds a control byte (NUL among them; a
+// tab is a blank), or "" when it is fine.
+std::string line_fault(const std::string& line) {
+  for (unsigned char c : line)
+    if ((c < 0x20 && c != '\t') || c == 0x7f) return "a control byte (" + std::to_string(c) + ") in the line";
+  return "";
+}
+
+// The front end's input, cut into lines.
+struct Input {
+  std::string buffer;
+  bool dropping = false;  // within the rest of an over-long line
+};
+
 // Reads what the front end sent and hands it on line by line; false at
 // the end of its input.
-bool read_front_end(std::string& buffer, Front& front) {
+bool read_front_end(Input& in, Front& front) {
   char chunk[4096];
   const ssize_t r = read(0, chunk, sizeof chunk);
   if (r < 0) return errno == EINTR || errno == EAGAIN;
   if (r == 0) return false;
-  buffer.append(chunk, static_cast<std::size_t>(r));
+  in.buffer.append(chunk, static_cast<std::size_t>(r));
   std::size_t end;
-  while (!front.finished() && (end = buffer.find('\n')) != std::string::npos) {
-    std::string line = buffer.substr(0, end);
-    buffer.erase(0, end + 1);
+  while (!front.finished() && (end = in.buffer.find('\n')) != std::string::npos) {
+    std::string line = in.buffer.substr(0, end);
+    in.buffer.erase(0, end + 1);
+    if (in.dropping) {
+      in.dropping = false;
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    log_line("gui>", line);
-    front.line(line);
+    const std::string fault = line_fault(line);
+    log_line("gui>", fault.empty() ? line : "(a line with " + fault.substr(2) + ")");
+    if (fault.empty()) front.line(line);
+    else front.invalid(fault);
+  }
+  if (in.buffer.size() > LINE_MOST) {
+    log_line("gui>", "(a line longer than " + std::to_string(LINE_MOST) + " bytes)");
+    if (!in.dropping) front.invalid("a line longer than " + std::to_string(LINE_MOST) + " bytes");
+    in.buffer.clear();
+    in.dropping = true;
   }
   return true;
+}
+
+// Milliseconds to the earlier of two deadlines (negative: none), for poll;
+// -1 for none at all.
+int poll_timeout(double a, double b) {
+  const double at = a < 0 ? b : b < 0 ? a : std::min(a, b);
+  if (at < 0) return -1;
+  const double left = at - seconds_since_start();
+  return left <= 0 ? 0 : static_cast<int>(std::min(left * 1000, 1e7)) + 1;
 }
 
 }  // namespace
@@ -95,36 +136,43 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
-  if (!o.log.empty()) open_log(o.log);
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGINT, SIG_IGN);  // front ends' interrupts are for engines that want them
+  // Past a file size limit a write fails instead of ending the adapter (the
+  // engine inherits this too).
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (!o.log.empty()) open_log(o.log);
   Engine engine(o.engine == "korvelan" ? Kind::korvelan : Kind::braskovel, engine_path(o.engine));
-  if (!engine.start()) {
-    std::fprintf(stderr, "adapter: cannot start %s\n", engine_path(o.engine).c_str());
-    return 1;
-  }
   std::unique_ptr<Front> front = o.protocol == "uci" ? make_uci_front(engine) : make_xboard_front(engine);
   // A plain name line at once, as engines commonly print: some front ends
   // wait for a first line before they speak, and every front end passes
   // over a line it does not know ("id name" would be out of place before
   // "uci").
   say(engine_name(engine.kind()) + " by " + ENGINE_AUTHOR);
-  std::string buffer;
+  engine.start();  // one that cannot start is reported and tried again by the engine's timer
+  Input input;
   bool open = true;
-  while (open && !front->finished()) {
-    pollfd fds[2] = {{0, POLLIN, 0}, {engine.output_fd(), POLLIN, 0}};
-    const int n = engine.output_fd() >= 0 ? 2 : 1;
-    int timeout = -1;
-    if (front->deadline() >= 0) {
-      const double left = front->deadline() - seconds_since_start();
-      timeout = left <= 0 ? 0 : static_cast<int>(left * 1000) + 1;
-    }
-    if (poll(fds, n, timeout) < 0 && errno != EINTR) break;
-    if (n == 2 && fds[1].revents != 0) engine.on_output();
-    if (fds[0].revents != 0) open = read_front_end(buffer, *front);
-    if (front->deadline() >= 0 && seconds_since_start() >= front->deadline()) front->timer();
+  while (open && !front->finished() && !output_overflowed()) {
+    pollfd fds[3] = {{0, POLLIN, 0}, {1, POLLOUT, 0}, {engine.output_fd(), POLLIN, 0}};
+    fds[1].fd = output_waiting() ? 1 : -1;  // a negative descriptor is not polled
+    const nfds_t n = engine.output_fd() >= 0 ? 3 : 2;
+    if (poll(fds, n, poll_timeout(front->deadline(), engine.deadline())) < 0 && errno != EINTR) break;
+    if (fds[1].revents != 0) flush_output();
+    if (n == 3 && fds[2].revents != 0) engine.on_output();
+    if (fds[0].revents != 0) open = read_front_end(input, *front);
+    const double now = seconds_since_start();
+    if (front->deadline() >= 0 && now >= front->deadline()) front->timer();
+    if (engine.deadline() >= 0 && now >= engine.deadline()) engine.timer();
+  }
+  if (output_overflowed()) {
+    std::fprintf(stderr, "adapter: the front end has not read %zu bytes of answers: it is taken as gone\n",
+                 OUTPUT_MOST);
+    log_line("note", "the front end stopped reading");
+    engine.quit();
+    return 1;
   }
   log_line("note", open ? "quit" : "end of the front end's input");
   engine.quit();
+  drain_output(1.0);
   return 0;
 }

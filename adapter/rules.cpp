@@ -1,8 +1,10 @@
 #include "adapter/rules.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cstring>
 
+#include "adapter/numbers.h"
 #include "braskovel/braskovel.h"
 #include "braskovel/gen15.h"
 #include "braskovel/oblicz33.h"
@@ -136,10 +138,9 @@ bool parse_fen(const std::string& fen, Position& p, std::string* error) {
     if (error != nullptr) *error = why;
     return false;
   };
-  char board[80], side[8], castling[8], ep[8];
-  int halfmove = 0, fullmove = 1;
-  const int fields = std::sscanf(fen.c_str(), "%79s %7s %7s %7s %d %d", board, side, castling, ep, &halfmove,
-                                 &fullmove);
+  char board[80], side[8], castling[8], ep[8], halfmove_text[32], fullmove_text[32];
+  const int fields = std::sscanf(fen.c_str(), "%79s %7s %7s %7s %31s %31s", board, side, castling, ep,
+                                 halfmove_text, fullmove_text);
   if (fields < 4) return fail("a FEN needs the board, the side to move, castling and en passant");
   std::string squares;
   int rank_length = 0, ranks = 1;
@@ -195,8 +196,12 @@ bool parse_fen(const std::string& fen, Position& p, std::string* error) {
   put(q);  // lowers castling rights whose king or rook is not at home
   std::memcpy(q.wyj, WYJ, sizeof q.wyj);
   normalise_en_passant(q);
-  q.halfmove = fields >= 5 && halfmove >= 0 ? halfmove : 0;
-  q.fullmove = fields >= 6 && fullmove >= 1 ? fullmove : 1;
+  // The counters as far as they make sense, so that counting on cannot overflow.
+  long halfmove = 0, fullmove = 1;
+  if (fields < 5 || !read_integer(halfmove_text, &halfmove)) halfmove = 0;
+  if (fields < 6 || !read_integer(fullmove_text, &fullmove)) fullmove = 1;
+  q.halfmove = static_cast<int>(clamp_to(halfmove, 0, MOST_MOVE_COUNT));
+  q.fullmove = static_cast<int>(clamp_to(fullmove, 1, MOST_MOVE_COUNT));
   p = q;
   return true;
 }
@@ -236,8 +241,8 @@ Position after(const Position& p, Move m) {
     put(q);  // castling rights lowered as the engines lower them
     std::memcpy(q.wyj, WYJ, sizeof q.wyj);
     normalise_en_passant(q);
-    q.halfmove = resets ? 0 : p.halfmove + 1;
-    q.fullmove = p.fullmove + (p.white ? 0 : 1);
+    q.halfmove = resets ? 0 : std::min(p.halfmove + 1, MOST_MOVE_COUNT);
+    q.fullmove = std::min(p.fullmove + (p.white ? 0 : 1), MOST_MOVE_COUNT);
     break;
   }
   return q;
@@ -278,7 +283,8 @@ std::string san_key(std::string s) {
 // fits them.
 bool san_piece_move(const Position& p, const std::string& key, Move* m) {
   static const char letters[] = "KPNBRQ";
-  if (key.size() < 3 || key.size() > 5 || key[0] == 'P' || std::strchr(letters, key[0]) == nullptr) return false;
+  if (key.size() < 3 || key.size() > 5 || key[0] == 'P' || key[0] == '\0' || std::strchr(letters, key[0]) == nullptr)
+    return false;
   const std::size_t n = key.size();
   if (!is_square_text(key[n - 2], key[n - 1])) return false;
   const s8 to = square_of_text(key[n - 2], key[n - 1]);
@@ -323,7 +329,7 @@ bool parse_coordinates(const Position& p, const std::string& text, Move* m) {
 bool parse_move(const Position& p, const std::string& text, Move* m) {
   if (parse_coordinates(p, text, m)) return true;
   // Long algebraic with a piece letter: Ng1f3, Ng1-f3.
-  if (text.size() >= 5 && std::strchr("KQRBN", text[0]) != nullptr) {
+  if (text.size() >= 5 && text[0] != '\0' && std::strchr("KQRBN", text[0]) != nullptr) {
     std::string rest;
     for (char c : text.substr(1))
       if (c != '-' && c != 'x') rest += c;

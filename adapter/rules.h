@@ -11,6 +11,9 @@
 
 namespace adapter {
 
+// The largest move counter kept (a FEN's larger ones are clamped to it).
+constexpr int MOST_MOVE_COUNT = 1000000;
+
 // A position as the board model holds it, plus the side to move and the
 // move counters of FEN.
 struct Position {

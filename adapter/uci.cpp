@@ -1,23 +1,17 @@
 #include "adapter/uci.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "adapter/clocks.h"
 #include "adapter/log.h"
+#include "adapter/numbers.h"
 
 namespace adapter {
 
 namespace {
 
-// Reads a whole non-negative decimal number; false for anything else.
-bool read_number(const std::string& text, long* value) {
-  if (text.empty() || text.size() > 12) return false;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0') return false;
-  *value = v < 0 ? 0 : v;  // a clock already run out counts as empty
-  return true;
-}
+// The largest counts a go line can mean; larger ones are clamped.
+constexpr long MOST_MOVES_TO_GO = 1000, MOST_DEPTH = 200, MOST_NODES = 1000000000000L;
 
 std::string score_text(const Thought& t) {
   const int moves = mate_moves(t);
@@ -30,7 +24,15 @@ class Uci : public Front {
     engine_.on_thought = [this](const Thought& t) { thought(t); };
     engine_.on_move = [this](Move m) { engine_moved(m); };
     engine_.on_no_move = [this] { answer(std::nullopt); };
+    engine_.on_failure = [this](const std::string& why) {
+      if (!searching_) return;
+      error(why);
+      answer(std::nullopt);
+    };
+    engine_.on_broken = [this](const std::string& why) { error(why); };
   }
+
+  void invalid(const std::string& why) override { error(why + ": the line is ignored"); }
 
   void line(const std::string& text) override {
     const std::vector<std::string> w = words(text);
@@ -76,6 +78,14 @@ class Uci : public Front {
  private:
   void error(const std::string& what) { say("info string Error: " + what); }
 
+  // A position that cannot be taken: until a valid one comes, every search
+  // answers "bestmove 0000", since the front end's game is not the one the
+  // adapter holds.
+  void refuse(const std::string& why) {
+    refused_ = why + "; no search until a valid position";
+    error(refused_);
+  }
+
   // A search ends without an answer (a new game, or a new search replacing it).
   void end_search() {
     engine_.drop();
@@ -96,28 +106,27 @@ class Uci : public Front {
       if (!parse_fen(fen, start, &why)) {
         if (why.find("more than 16") != std::string::npos) {
           // A legal position that the engines' piece lists cannot hold.
-          refused_ = "position refused: " + why + "; the engines hold at most 16 pieces a side";
-          error(refused_);
+          refuse("position refused: " + why + "; the engines hold at most 16 pieces a side");
         } else {
-          error("malformed position (" + why + "): the position is unchanged");
+          refuse("malformed position (" + why + ")");
         }
         return;
       }
     } else {
-      error("position needs startpos or fen: the position is unchanged");
+      refuse("position needs startpos or fen");
       return;
     }
     Game game;
     game.reset(start);
     if (i < w.size()) {
       if (w[i] != "moves") {
-        error("position: unexpected '" + w[i] + "': the position is unchanged");
+        refuse("position: unexpected '" + w[i] + "'");
         return;
       }
       for (++i; i < w.size(); ++i) {
         Move m;
         if (!parse_move(game.current(), w[i], &m)) {
-          error("position: illegal move " + w[i] + ": the position is unchanged");
+          refuse("position: illegal move " + w[i]);
           return;
         }
         game.play(m);
@@ -127,8 +136,8 @@ class Uci : public Front {
     refused_.clear();
   }
 
-  // Reads the words of a go line into limits; false with an error said.
-  bool read_limits(const std::vector<std::string>& w, Limits* l, bool* ponder) {
+  // Reads the words of a go line into limits; false with the reason.
+  bool read_limits(const std::vector<std::string>& w, Limits* l, bool* ponder, std::string* why) {
     long wtime = -1, btime = -1, winc = 0, binc = 0;
     for (std::size_t i = 1; i < w.size(); ++i) {
       const std::string& k = w[i];
@@ -144,23 +153,37 @@ class Uci : public Front {
         while (i + 1 < w.size() && w[i + 1].size() >= 4 && w[i + 1][1] >= '1' && w[i + 1][1] <= '8') ++i;
         continue;
       }
-      long v;
-      if (i + 1 >= w.size() || !read_number(w[i + 1], &v)) {
-        error("malformed go: '" + k + "' needs a number; no search");
+      if (i + 1 >= w.size()) {
+        *why = "malformed go: '" + k + "' needs a number";
         return false;
       }
-      ++i;
-      if (k == "wtime") wtime = v;
-      else if (k == "btime") btime = v;
-      else if (k == "winc") winc = v;
-      else if (k == "binc") binc = v;
-      else if (k == "movestogo") l->movestogo = static_cast<int>(v);
-      else if (k == "movetime") l->movetime_ms = v;
-      else if (k == "depth") l->depth = static_cast<int>(v);
-      else if (k == "nodes") l->nodes = v;
-      else if (k == "mate") l->depth = static_cast<int>(2 * v);
-      else {
-        error("malformed go: unknown word '" + k + "'; no search");
+      const std::string& v = w[++i];
+      long n = 0;
+      bool ok;
+      if (k == "wtime") {
+        ok = read_uci_ms(v, &wtime);
+      } else if (k == "btime") {
+        ok = read_uci_ms(v, &btime);
+      } else if (k == "winc") {
+        ok = read_uci_ms(v, &winc);
+      } else if (k == "binc") {
+        ok = read_uci_ms(v, &binc);
+      } else if (k == "movetime") {
+        ok = read_uci_ms(v, &l->movetime_ms);
+      } else if (k == "nodes") {
+        ok = read_count(v, MOST_NODES, &l->nodes);
+      } else if (k == "movestogo") {
+        ok = read_count(v, MOST_MOVES_TO_GO, &n);
+        l->movestogo = static_cast<int>(n);
+      } else if (k == "depth" || k == "mate") {
+        ok = read_count(v, MOST_DEPTH, &n);
+        l->depth = static_cast<int>(k == "mate" ? std::min(2 * n, MOST_DEPTH) : n);
+      } else {
+        *why = "malformed go: unknown word '" + k + "'";
+        return false;
+      }
+      if (!ok) {
+        *why = "malformed go: '" + k + "' needs a whole number, not '" + v + "'";
         return false;
       }
     }
@@ -174,8 +197,14 @@ class Uci : public Front {
   void go(const std::vector<std::string>& w) {
     Limits l;
     bool ponder = false;
-    if (!read_limits(w, &l, &ponder)) return;
+    std::string why;
     end_search();
+    if (!read_limits(w, &l, &ponder, &why)) {
+      // Every go has its bestmove, this one at once.
+      error(why + "; no search");
+      say("bestmove 0000");
+      return;
+    }
     if (!refused_.empty()) {
       error(refused_);
       say("bestmove 0000");
@@ -201,7 +230,8 @@ class Uci : public Front {
       log_line("note", "the clock does not run: a move takes at most the time of a game without a clock");
       l.own_ms = -1;
     }
-    deadline_ = start_search(engine_, game_, l, started_, strength_);
+    deadline_ = start_search(engine_, game_, l, started_, strength_, watch_);
+    if (ponder) watch_.planned(0);  // thinking on the opponent's time tells nothing of the pace
   }
 
   // The move of the last finished search of an analysis answers a stop;

@@ -1,11 +1,11 @@
 #include "adapter/xboard.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "adapter/clocks.h"
 #include "adapter/log.h"
+#include "adapter/numbers.h"
 
 namespace adapter {
 
@@ -21,23 +21,19 @@ bool quietly_ignored(const std::string& c) {
   return false;
 }
 
-// Seconds of a level's base time: "5" minutes or "5:30".
-bool read_base(const std::string& text, long* ms) {
-  int minutes = 0, seconds = 0;
-  char extra;
-  if (std::sscanf(text.c_str(), "%d:%d%c", &minutes, &seconds, &extra) == 2 ||
-      std::sscanf(text.c_str(), "%d%c", &minutes, &extra) == 1) {
-    *ms = (minutes * 60L + seconds) * 1000;
-    return minutes >= 0 && seconds >= 0;
-  }
-  return false;
-}
+// The largest counts the commands can mean; larger ones are clamped.
+constexpr long MOST_MOVES_PER_CONTROL = 1000, MOST_DEPTH = 200;
 
-bool read_long(const std::string& text, long* v) {
-  char* end = nullptr;
-  const double d = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0') return false;
-  *v = static_cast<long>(d);
+// Milliseconds of a level's base time: minutes, "5" or "5:30" (fractions
+// allowed), within a day.
+bool read_base(const std::string& text, long* ms) {
+  const std::size_t colon = text.find(':');
+  double minutes, seconds = 0;
+  if (!read_decimal(text.substr(0, colon), &minutes) ||
+      (colon != std::string::npos && !read_decimal(text.substr(colon + 1), &seconds)))
+    return false;
+  if (minutes < 0 || seconds < 0) return false;
+  *ms = clock_ms(minutes * 60 + seconds, 1000);
   return true;
 }
 
@@ -47,11 +43,20 @@ class Xboard : public Front {
     engine_.on_thought = [this](const Thought& t) { thought(t); };
     engine_.on_move = [this](Move m) { engine_moved(m); };
     engine_.on_no_move = [this] { searching_ = false; };
+    engine_.on_failure = [this](const std::string& why) {
+      if (!searching_) return;
+      searching_ = false;
+      say("tellusererror " + why);
+    };
+    engine_.on_broken = [this](const std::string& why) { say("tellusererror " + why); };
   }
+
+  void invalid(const std::string& why) override { say("Error (malformed command): " + why); }
 
   void line(const std::string& text) override {
     const std::vector<std::string> w = words(text);
     if (w.empty()) return;
+    command_ = text;
     if (editing_) {
       edit(w[0]);
       return;
@@ -74,6 +79,7 @@ class Xboard : public Front {
       say("pong" + (rest.empty() ? std::string() : " " + rest));
     } else if (c == "new") {
       halt();
+      refused_ = false;
       game_.reset(initial_position());
       force_ = false;
       engine_white_ = false;
@@ -99,16 +105,15 @@ class Xboard : public Front {
     } else if (c == "level") {
       level(w, text);
     } else if (c == "st") {
-      long v;
-      if (w.size() == 2 && read_long(w[1], &v)) move_ms_ = v * 1000;
-      else say("Error (malformed command): " + text);
+      if (w.size() != 2 || !read_xboard_ms(w[1], 1000, &move_ms_)) say("Error (malformed command): " + text);
     } else if (c == "sd") {
       long v;
-      if (w.size() == 2 && read_long(w[1], &v)) depth_ = static_cast<int>(v);
+      if (w.size() == 2 && read_count(w[1], MOST_DEPTH, &v)) depth_ = static_cast<int>(v);
       else say("Error (malformed command): " + text);
     } else if (c == "time" || c == "otim") {
-      long v;
-      if (w.size() == 2 && read_long(w[1], &v)) (c == "time" ? own_cs_ : other_cs_) = v, clock_given_ = true;
+      // Hundredths; negative once a flag has fallen unclaimed, which is an empty clock.
+      long ms;
+      if (w.size() == 2 && read_xboard_ms(w[1], 10, &ms)) (c == "time" ? own_cs_ : other_cs_) = ms / 10, clock_given_ = true;
       else say("Error (malformed command): " + text);
     } else if (c == "usermove") {
       user_move(rest);
@@ -168,6 +173,10 @@ class Xboard : public Front {
   // Starts the search the state asks for: analysis, or the engine's move.
   void refresh() {
     halt();
+    if (refused_) {
+      if (analyzing_ || engine_on_move()) say("Error (no position since the refused setboard): " + command_);
+      return;
+    }
     if (legal_moves(game_.current()).empty()) {
       if (engine_on_move() && !analyzing_) say(result_line());
       return;
@@ -198,7 +207,7 @@ class Xboard : public Front {
       log_line("note", "the clock does not run: a move takes at most the time of a game without a clock");
       l.own_ms = l.other_ms = -1;
     }
-    deadline_ = start_search(engine_, game_, l, started_, strength_);
+    deadline_ = start_search(engine_, game_, l, started_, strength_, watch_);
   }
 
   double deadline() const override { return searching_ && deadline_ > 0 ? deadline_ : -1; }
@@ -215,6 +224,10 @@ class Xboard : public Front {
 
   void user_move(const std::string& text) {
     Move m;
+    if (refused_) {
+      say("Error (no position since the refused setboard): " + command_);
+      return;
+    }
     if (searching_ && !analyzing_) {
       say("Illegal move: " + text);  // the engine is on move
       return;
@@ -322,16 +335,16 @@ class Xboard : public Front {
   }
 
   void level(const std::vector<std::string>& w, const std::string& text) {
-    long mps, inc;
-    long base;
-    if (w.size() != 4 || !read_long(w[1], &mps) || !read_base(w[2], &base) || !read_long(w[3], &inc)) {
+    long mps, base, inc;
+    if (w.size() != 4 || !read_count(w[1], MOST_MOVES_PER_CONTROL, &mps) || !read_base(w[2], &base) ||
+        !read_xboard_ms(w[3], 1000, &inc)) {
       say("Error (malformed command): " + text);
       return;
     }
     moves_per_control_ = static_cast<int>(mps);
     base_ms_ = base;
     clock_given_ = true;
-    inc_ms_ = inc * 1000;
+    inc_ms_ = inc;
     move_ms_ = -1;
   }
 
@@ -339,10 +352,15 @@ class Xboard : public Front {
     Position p;
     std::string why;
     if (!parse_fen(fen, p, &why)) {
+      // The front end's game is now not the adapter's: no move until a
+      // position is set again.
+      halt();
+      refused_ = true;
       say("tellusererror Illegal position: " + why);
       return;
     }
     halt();
+    refused_ = false;
     game_.reset(p);
     refresh();
   }
@@ -414,6 +432,8 @@ class Xboard : public Front {
   bool engine_white_ = false;
   bool analyzing_ = false;
   bool searching_ = false;
+  bool refused_ = false;  // the last setboard was refused: no search until a position is set
+  std::string command_;  // the line being handled
   bool finished_ = false;
   bool editing_ = false;
   bool edit_white_ = true;

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,24 +22,43 @@
 
 namespace adapter_session {
 
+// How a session is set up beyond the program and its arguments.
+struct SessionSetup {
+  std::string program_path;  // the program to run, if not the build's one of that name
+  std::string dir;           // a directory to run in, kept by the caller; "" for a fresh one
+  bool capture_stderr = false;  // its standard error into a pipe, for errors(); else the test's own
+  std::function<void()> in_child;  // run in the child just before the program (limits, a user)
+};
+
 class Session {
  public:
   // program is one of the adapter's names in the build directory.
-  explicit Session(const std::string& program, const std::vector<std::string>& args = {}) {
-    char dir_template[] = "/tmp/adapter_session.XXXXXX";
-    dir_ = mkdtemp(dir_template);
-    for (const char* f : {"plansza1.txt", "k2.txt"})
-      engine_session::write_file(dir_ + "/" + f, engine_session::read_file(std::string(SOURCE_DIR "/data/") + f));
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+  explicit Session(const std::string& program, const std::vector<std::string>& args = {}, const SessionSetup& setup = {}) {
+    own_dir_ = setup.dir.empty();
+    if (own_dir_) {
+      char dir_template[] = "/tmp/adapter_session.XXXXXX";
+      dir_ = mkdtemp(dir_template);
+      for (const char* f : {"plansza1.txt", "k2.txt"})
+        engine_session::write_file(dir_ + "/" + f, engine_session::read_file(std::string(SOURCE_DIR "/data/") + f));
+    } else {
+      dir_ = setup.dir;
+    }
+    int in[2], out[2], err[2] = {-1, -1};
+    if (pipe(in) != 0 || pipe(out) != 0 || (setup.capture_stderr && pipe(err) != 0)) std::abort();
     signal(SIGPIPE, SIG_IGN);
+    const std::string path = setup.program_path.empty() ? std::string(BUILD_DIR) + "/" + program : setup.program_path;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
       for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+      if (err[1] >= 0) {
+        dup2(err[1], 2);
+        close(err[0]);
+        close(err[1]);
+      }
       if (chdir(dir_.c_str()) != 0) _exit(127);
-      const std::string path = std::string(BUILD_DIR) + "/" + program;
+      if (setup.in_child) setup.in_child();
       std::vector<char*> argv{const_cast<char*>(path.c_str())};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -48,13 +69,23 @@ class Session {
     close(out[1]);
     to_ = in[1];
     from_ = out[0];
+    if (err[1] >= 0) {
+      close(err[1]);
+      err_ = err[0];
+      fcntl(err_, F_SETFL, O_NONBLOCK);
+    }
   }
   ~Session() {
     close_input();
-    if (pid_ > 0) {
+    if (err_ >= 0) close(err_);
+    // At the end of its input the adapter ends its engine, which then
+    // writes no more files into the directory; one that does not end is
+    // killed.
+    if (pid_ > 0 && wait_exit(2) < 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
+    if (!own_dir_) return;
     if (DIR* d = opendir(dir_.c_str())) {
       while (dirent* e = readdir(d))
         if (e->d_name[0] != '.') std::remove((dir_ + "/" + e->d_name).c_str());
@@ -66,6 +97,21 @@ class Session {
   void send(const std::string& line) {
     const std::string data = line + "\n";
     [[maybe_unused]] const ssize_t w = write(to_, data.data(), data.size());
+  }
+  // Writes data within seconds, however little the adapter reads; false when
+  // it did not take it all in that time.
+  bool send_within(const std::string& data, double seconds) {
+    const double deadline = engine_session::seconds_now() + seconds;
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const double left = deadline - engine_session::seconds_now();
+      pollfd p{to_, POLLOUT, 0};
+      if (left <= 0 || poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0 || (p.revents & POLLOUT) == 0) return false;
+      const ssize_t w = write(to_, data.data() + done, std::min<std::size_t>(data.size() - done, 4096));
+      if (w <= 0) return false;
+      done += static_cast<std::size_t>(w);
+    }
+    return true;
   }
   pid_t pid() const { return pid_; }
   const std::string& dir() const { return dir_; }
@@ -112,6 +158,14 @@ class Session {
     return -1;
   }
 
+  // What it wrote to its standard error so far (with capture_stderr).
+  std::string errors() {
+    char chunk[4096];
+    ssize_t r;
+    while (err_ >= 0 && (r = read(err_, chunk, sizeof chunk)) > 0) errors_.append(chunk, static_cast<std::size_t>(r));
+    return errors_;
+  }
+
   std::string file(const std::string& name) const { return engine_session::read_file(dir_ + "/" + name); }
 
  private:
@@ -131,8 +185,10 @@ class Session {
   }
 
   std::string dir_;
+  bool own_dir_ = true;
   pid_t pid_ = -1;
-  int to_ = -1, from_ = -1;
+  int to_ = -1, from_ = -1, err_ = -1;
+  std::string errors_;
   std::string partial_;
   std::vector<std::string> lines_;
   std::size_t taken_ = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adapter/rules.h"
+#include "tests/adapter_moves.h"
 #include "tests/adapter_session.h"
 
 namespace {
@@ -17,6 +18,9 @@ namespace {
 using adapter::Move;
 using adapter::Position;
 using adapter_session::Session;
+using adapter_moves::after_moves;
+using adapter_moves::expect_legal;
+using adapter_moves::fen;
 
 constexpr double HANDSHAKE_SECONDS = 0.1;
 // A stop is answered without waiting for the search; for korvelan the answer
@@ -26,29 +30,6 @@ constexpr double HANDSHAKE_SECONDS = 0.1;
 constexpr double STOP_SECONDS = 2.0;
 // A position no book line reaches, White to move, so that the engines think.
 const std::string kOutOfBook = "fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
-
-Position fen(const std::string& text) {
-  Position p;
-  std::string why;
-  EXPECT_TRUE(adapter::parse_fen(text, p, &why)) << why;
-  return p;
-}
-
-// The move of a "bestmove m" or "move m" line, checked to be legal in p.
-void expect_legal(const Position& p, const std::string& line) {
-  const std::string text = line.substr(line.find(' ') + 1);
-  Move m;
-  EXPECT_TRUE(adapter::parse_move(p, text, &m) && adapter::move_text(m) == text) << line;
-}
-
-Position after_moves(Position p, std::initializer_list<const char*> moves) {
-  for (const char* t : moves) {
-    Move m;
-    EXPECT_TRUE(adapter::parse_move(p, t, &m)) << t;
-    p = adapter::after(p, m);
-  }
-  return p;
-}
 
 class BothEngines : public ::testing::TestWithParam<std::string> {
  protected:
@@ -67,14 +48,16 @@ TEST_P(BothEngines, UciHandshakeAndReadyDuringASearch) {
   ASSERT_EQ(s.skipped().size(), 6u);  // the start-up line, id name and author, the strength options
   EXPECT_EQ(s.skipped()[0], GetParam() + " by the korvelan-braskovel developers");  // the start-up line
   EXPECT_EQ(s.skipped()[1], "id name " + GetParam());
-  s.send("position startpos moves e2e4");
+  // Out of book, so that the engine thinks: a book move could come before
+  // the isready is read.
+  s.send("position " + kOutOfBook);
   s.send("go movetime 1500");
   s.send("isready");
   const double asked = engine_session::seconds_now();
   EXPECT_EQ(s.expect("readyok", 5), "readyok");
   EXPECT_LT(engine_session::seconds_now() - asked, HANDSHAKE_SECONDS);
   for (const std::string& l : s.skipped()) EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
-  expect_legal(after_moves(adapter::initial_position(), {"e2e4"}), s.expect("bestmove"));
+  expect_legal(fen(kOutOfBook.substr(4)), s.expect("bestmove"));
 }
 
 TEST_P(BothEngines, XboardHandshakeAndPingDuringASearch) {
@@ -211,16 +194,15 @@ TEST_P(BothEngines, StopDuringAnInfiniteSearch) {
   expect_legal(after_moves(q, {reply.c_str()}), s.expect("bestmove"));
 }
 
+// Unknown commands change nothing; a malformed go is answered at once with
+// no move.  (Refused positions are in test_adapter_faults.cpp.)
 TEST_P(BothEngines, MalformedLinesChangeNothing) {
   Session s(uci());
   s.send("uci");
   s.send("position startpos moves e2e4");
-  for (const char* bad : {"position fen 8/8/8 w - -", "position startpos moves e7e5 e2e4", "position sideways",
-                          "position startpos nonsense", "go wtime lots"}) {
-    s.send(bad);
-    const std::string error = s.expect("info string Error");
-    EXPECT_NE(error, "") << bad;
-  }
+  s.send("go wtime lots");
+  EXPECT_NE(s.expect("info string Error"), "");
+  EXPECT_EQ(s.expect("bestmove"), "bestmove 0000");
   s.send("frobnicate");  // unknown commands are ignored in UCI
   s.send("go movetime 300");
   expect_legal(after_moves(adapter::initial_position(), {"e2e4"}), s.expect("bestmove"));
@@ -231,8 +213,6 @@ TEST_P(BothEngines, MalformedLinesChangeNothing) {
   EXPECT_EQ(x.expect("Error"), "Error (unknown command): frobnicate now");
   x.send("usermove e2e5");
   EXPECT_EQ(x.expect("Illegal"), "Illegal move: e2e5");
-  x.send("setboard 8/8/8 w - - 0 1");
-  EXPECT_EQ(x.expect("tellusererror").rfind("tellusererror Illegal position", 0), 0u);
   x.send("st 1");
   x.send("usermove e2e4");  // the board was left as it was
   expect_legal(after_moves(adapter::initial_position(), {"e2e4"}), x.expect("move"));
@@ -421,7 +401,9 @@ TEST_P(BothEngines, MateDistances) {
     Session s(uci());
     s.send("uci");
     s.send(std::string("position fen ") + c.fen);
-    s.send("go movetime 1000");
+    // Three seconds: enough for the mate in 3 on a loaded machine or under
+    // the sanitizer, where one second ended a ply short of it.
+    s.send("go movetime 3000");
     const std::vector<std::string> lines = infos_to_bestmove(s);
     ASSERT_GE(lines.size(), 2u);
     const std::string& last = lines[lines.size() - 2];
@@ -430,7 +412,7 @@ TEST_P(BothEngines, MateDistances) {
     Session x(xb());
     x.send("protover 2");
     x.send(std::string("setboard ") + c.fen);
-    x.send("st 1");
+    x.send("st 3");
     x.send("go");
     x.expect("move", 20);
     ASSERT_FALSE(x.skipped().empty());

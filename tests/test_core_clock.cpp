@@ -69,6 +69,13 @@ TEST(ClockGuard, TripsAtHalfTheClockBeyondTheReserve) {
     fake_ms += c.elapsed_ms;
     EXPECT_EQ(tripped_after_a_period(), c.trips) << c.clock << " " << c.elapsed_ms;
   }
+  // A reading the timer marks due comes at the next poll, within a period.
+  fake_ms = 0;
+  arm_guard(1100);
+  guard_poll();
+  fake_ms = 5000;
+  guard_detail::check_due = 1;
+  EXPECT_TRUE(guard_poll());
   // The clock is read only once a period: polls in between see the old state.
   fake_ms = 0;
   arm_guard(1100);
@@ -88,6 +95,30 @@ TEST(ClockGuard, TripsAtHalfTheClockBeyondTheReserve) {
   EXPECT_FALSE(tripped_after_a_period());
   disarm_guard();
   monotonic_ms = saved;
+}
+
+// On the real clock the guard trips within milliseconds of its deadline
+// however slow the search: here a node takes a millisecond, 1,000 nodes a
+// second (a first search under load ran at 2,000).  The design's bound is
+// 10 ms; the test allows a loaded machine's scheduling on top.
+TEST(ClockGuard, TripsOnTimeWhateverTheSpeed) {
+  for (long node_us : {0L, 1000L}) {
+    SCOPED_TRACE(node_us);
+    arm_guard(120);  // 100 ms
+    const long start = monotonic_ms();
+    long nodes = 0;
+    while (!guard_poll() && monotonic_ms() - start < 2000) {
+      ++nodes;
+      if (node_us > 0) {
+        const timespec pause{0, node_us * 1000};
+        nanosleep(&pause, nullptr);
+      }
+    }
+    const long took = monotonic_ms() - start;
+    disarm_guard();
+    EXPECT_GE(took, 100);
+    EXPECT_LT(took, 100 + 40) << nodes << " nodes";
+  }
 }
 
 TEST(ClockGuard, RealMonotonicClockMovesForward) {

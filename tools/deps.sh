@@ -15,8 +15,11 @@ DEPS+=(polyglot)
 # clang++ with its libFuzzer runtime builds the fuzz targets.
 DEPS+=(clang libclang-rt-14-dev)
 # The browser tests of the match report and of the web page run Debian's
-# Chromium.
-DEPS+=(chromium)
+# Chromium.  Their layout checks measure the page with FreeSerif for the
+# chess pieces, as on a machine with Chromium's usual fonts; without it the
+# pieces fall back to DejaVu Sans, whose other line height changes the sizes.
+BROWSER_DEPS=(chromium fonts-freefont-ttf)
+DEPS+=("${BROWSER_DEPS[@]}")
 # stockfish is the UCI peer of the match runner's games.
 DEPS+=(stockfish)
 # The Slurm test runs a single-node cluster of Debian's Slurm on this

@@ -121,16 +121,26 @@ unmount_all() {
   mounted=()
   return 0
 }
+# Removes a root only once nothing is mounted below it, and never crosses
+# into another file system (a cgroup folder left mounted would go).
+remove_root() { # R
+  [ -d "$1" ] || return 0
+  if grep -q " $1/" /proc/self/mounts; then
+    say "not removing $1: something is still mounted below it"
+    return 0
+  fi
+  rm -rf --one-file-system "$1"
+}
 finish() {
   local rc=$?
   unmount_all
   if [ $keep -eq 1 ] && [ -d "$root" ]; then
     say "the root is kept at $root"
   else
-    rm -rf "$root"
+    remove_root "$root"
   fi
-  [ $rc -eq 0 ] || [ $rc -eq 77 ] || say "FAILED (status $rc); logs in $logs"
-  [ $rc -ne 0 ] || rm -rf "$logs"
+  remove_root "$base.tmp"
+  if [ $rc -eq 0 ] || [ $rc -eq 77 ]; then rm -rf "$logs"; else say "FAILED (status $rc); logs in $logs"; fi
   exit $rc
 }
 trap finish EXIT
@@ -175,7 +185,7 @@ report() { # ROOT WHAT
 # debootstrap's minbase with git and ca-certificates, made once.
 make_base() {
   local t="$base.tmp"
-  rm -rf "$t"
+  remove_root "$t"
   begin /var/empty
   say "making the bare root from $mirror (once; kept in $base)"
   debootstrap --variant=minbase bookworm "$t" "$mirror" >"$logs/debootstrap.log" 2>&1 ||
@@ -264,7 +274,7 @@ report "$root" "the page, one move, SIGINT"
 if [ $js_tests -eq 1 ]; then
   begin "$root"
   say "the JavaScript tests under $(in_root "$root" node --version) (Debian's Node.js)"
-  in_root "$root" bash -c "cd $checkout && source tools/deps.sh && source tools/cores.sh && install_packages chromium &&
+  in_root "$root" bash -c "cd $checkout && source tools/deps.sh && source tools/cores.sh && install_packages \${BROWSER_DEPS[@]} &&
     install_node_deps && ctest --test-dir build --output-on-failure -j \$(cores) -L no-build &&
     ctest --test-dir build --output-on-failure -R '^test_web_browser\$'" \
     2>&1 | sed 's/^/  | /'

@@ -2,6 +2,7 @@
 // which engines there are and how to start them, the commands xboard sends
 // them, and the reading of their move and thinking lines.
 'use strict';
+const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const { Chess } = require('chess.js');
@@ -9,6 +10,7 @@ const { levelCommand } = require('@korvelan/match/engine');
 const { readScore, formatScore } = require('@korvelan/match/score');
 
 const ROOT = path.resolve(__dirname, '..');
+const INITIAL_FEN = new Chess().fen();
 
 // Debian's xboard engines that play through a pipe, with their command lines.
 const DEBIAN_ENGINES = [
@@ -24,15 +26,24 @@ function findProgram(name, dirs) {
 
 // The engines a person can play: ours from the build directory (BUILD_DIR,
 // default build), started with the data files in their working directory,
-// and the Debian engines found on the PATH or in /usr/games.
+// and the Debian engines found on the PATH or in /usr/games.  Ours have
+// strength levels (levels.json) when their adapter's xboard form is built.
 function engineCatalogue({
   buildDir = process.env.BUILD_DIR || path.join(ROOT, 'build'), dataDir = path.join(ROOT, 'data'),
 } = {}) {
   const files = ['plansza1.txt', 'k2.txt'].map((f) => path.join(dataDir, f)).filter((f) => fs.existsSync(f));
-  const ours = (id, takeback) => ({
-    id, name: id, kind: id, cmd: path.join(buildDir, id), files, positionFile: true,
-    takeback, takebackReason: takeback ? '' : `${id} has no take-back command`,
-  });
+  // The engines start in working directories of their own.
+  buildDir = path.resolve(buildDir);
+  const table = readLevels(path.join(dataDir, 'levels.json'));
+  const ours = (id, takeback) => {
+    const levelCmd = path.join(buildDir, `${id}-xb`);
+    const levelled = table && table.engines[id] && findProgram(`${id}-xb`, [buildDir]);
+    return {
+      id, name: id, kind: id, cmd: path.join(buildDir, id), files, positionFile: true,
+      takeback, takebackReason: takeback ? '' : `${id} has no take-back command`,
+      ...(levelled ? { levels: table.engines[id], scale: table.scale, levelCmd } : {}),
+    };
+  };
   const list = [ours('korvelan', false), ours('braskovel', true)];
   const dirs = [...(process.env.PATH || '').split(':').filter(Boolean), '/usr/games'];
   for (const d of DEBIAN_ENGINES) {
@@ -45,6 +56,57 @@ function engineCatalogue({
   return list;
 }
 
+// The levels table (data/levels.json) as { scale, engines: { id: [{ level,
+// rating, low, high, games, control }] } }, levels from 1 up, the last one
+// full strength; null when the file is missing or holds no such levels.
+function readLevels(file) {
+  let t = null;
+  try { t = JSON.parse(fs.readFileSync(file, 'utf8')); } catch (e) { return null; }
+  if (!t || typeof t.scale !== 'string' || !Array.isArray(t.levels) || t.levels.length < 2) return null;
+  const engines = {};
+  for (const id of ['korvelan', 'braskovel']) {
+    const rows = t.levels.map((row, i) => {
+      const r = row && row[id];
+      if (!r || row.level !== i + 1 || !Number.isInteger(r.rating)) return null;
+      return { level: row.level, rating: r.rating, low: r.low, high: r.high, games: r.games || 0, control: r.control || t.control };
+    });
+    if (rows.every(Boolean)) engines[id] = rows;
+  }
+  return Object.keys(engines).length ? { scale: t.scale, engines } : null;
+}
+
+// The catalogue entry of an engine at a level below full strength, or
+// { error } for a level it does not have.  level: a whole number from 1 to
+// the engine's top level (full strength), or null for full strength.  A
+// level is played by the engine's xboard adapter, which holds the level's
+// logic; the adapter's own set-up and take-back serve the game.
+function atLevel(spec, level) {
+  if (level === null || level === undefined) return { spec };
+  if (!spec.levels) return { error: `${spec.name} has no strength levels` };
+  const top = spec.levels.length;
+  if (!Number.isInteger(level) || level < 1 || level > top) {
+    return { error: `level must be a whole number from 1 to ${top} (${top} is full strength)` };
+  }
+  if (level === top) return { spec };
+  const { rating } = spec.levels[level - 1];
+  return {
+    spec: {
+      ...spec, name: `${spec.id} (level ${level}, ${rating})`, kind: 'xboard', cmd: spec.levelCmd, loose: false,
+      takeback: true, takebackReason: '', level, rating, seed: crypto.randomInt(1, 2 ** 31 - 1),
+    },
+  };
+}
+
+// The adapter's commands that set the level and its seed: the level's name
+// as the adapter's Strength option (a combo) offers it, from its option
+// features; null when it offers no such level.
+function strengthCommands(spec, optionFeatures) {
+  const combo = optionFeatures.find((o) => /^Strength\s+-combo\s/.test(o));
+  const choices = combo ? combo.replace(/^Strength\s+-combo\s+/, '').split(' /// ').map((c) => c.replace(/^\*/, '')) : [];
+  const name = choices.find((c) => c.startsWith(`Level ${spec.level} `));
+  return name ? [`option Strength=${name}`, `option Seed=${spec.seed}`] : null;
+}
+
 // Our engines announce exactly two features and no done=1: the wait for
 // features ends as soon as both have come.
 function featuresComplete(spec, engine) {
@@ -52,15 +114,28 @@ function featuresComplete(spec, engine) {
 }
 
 // What xboard sends after the features to start a game against a person.
-function setupCommands(tc) {
-  return ['new', 'random', levelCommand(tc), 'post', 'hard'];
+// An adapter at a level then waits in force mode, set to the start
+// position when that is not the initial one.
+function setupCommands(tc, spec, fen) {
+  const setup = ['new', 'random', levelCommand(tc), 'post', 'hard'];
+  if (!spec.level) return setup;
+  return [...setup, 'force', ...(fen === INITIAL_FEN ? [] : [`setboard ${fen}`])];
 }
 
 const centis = (ms) => Math.max(0, Math.round(ms / 10));
 
-// The engine opens the game: it is told its colour and to move.
-function openingCommands(ownMs, otherMs) {
+// The engine opens the game: it is told its colour and to move.  An
+// adapter at a level gets protocol 2's form, the clocks and go, since its
+// colour commands would turn a set-up position's side to move.
+function openingCommands(ownMs, otherMs, spec) {
+  if (spec.level) return [...clockCommands(ownMs, otherMs), 'go'];
   return ['black', `time ${centis(ownMs)}`, `otim ${centis(otherMs)}`, 'white', 'go'];
+}
+
+// An adapter at a level that does not open the game leaves force mode to
+// play the side not on move; other engines need nothing.
+function waitingCommands(spec) {
+  return spec.level ? ['playother'] : [];
 }
 
 // The clocks before the person's move goes to the engine.
@@ -155,6 +230,6 @@ function moveComment(thinking, usedMs) {
 }
 
 module.exports = {
-  engineCatalogue, featuresComplete, isPromotion, setupCommands, openingCommands, clockCommands,
-  readEngineMove, readThinking, moveComment,
+  engineCatalogue, readLevels, atLevel, strengthCommands, featuresComplete, isPromotion,
+  setupCommands, openingCommands, waitingCommands, clockCommands, readEngineMove, readThinking, moveComment,
 };

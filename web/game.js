@@ -82,6 +82,15 @@ const OTHER = { w: 'b', b: 'w' };
 const RESULT_WORDS = { '1-0': '1-0', '0-1': '0-1', '1/2-1/2': 'draw', '*': 'unfinished' };
 const COLOUR_NAME = { w: 'White', b: 'Black' };
 
+// An engine whose option features are kept whole ("Strength -combo ..."),
+// for the level an adapter offers.
+class GameEngine extends Engine {
+  takeFeatures(line) {
+    this.options = [...(this.options || []), ...[...line.matchAll(/option="([^"]*)"/g)].map((m) => m[1])];
+    return super.takeFeatures(line);
+  }
+}
+
 class Game {
   // spec: an engine of the catalogue and human: 'w' or 'b' for a game
   // against a person, or specs: {w, b}, two engines of the catalogue, for a
@@ -157,6 +166,7 @@ class Game {
       engine: this.spec ? this.spec.id : null,
       players: { w: this.playerName('w'), b: this.playerName('b') },
       engines: { w: this.specs.w ? this.specs.w.id : null, b: this.specs.b ? this.specs.b.id : null },
+      levels: { w: this.levelOf('w'), b: this.levelOf('b') },
       tc: timeControlText(this.tc),
       clocks: { w: this.remaining('w'), b: this.remaining('b') },
       running: this.started && !this.ending ? this.board.turn() : null,
@@ -171,17 +181,26 @@ class Game {
     };
   }
 
-  // A side's name: "you", or the engine's.
+  // A side's name: "you", or the engine's (with its level below full
+  // strength).
   playerName(colour) {
     return colour === this.human ? 'you' : this.specs[colour].name;
+  }
+
+  // The level of a side's engine below full strength, or null.
+  levelOf(colour) {
+    return (this.specs[colour] && this.specs[colour].level) || null;
   }
 
   // The game's PGN file name: its date, players, result and id, such as
   // 2027-01-04-you-braskovel-1-0-AbCdEfGhIjKl.pgn.
   fileName() {
-    const word = (name) => name.toLowerCase().replace(/[^a-z0-9]+/g, '') || 'engine';
+    const word = (c) => {
+      const name = c === this.human ? 'you' : `${this.specs[c].id}${this.levelOf(c) ? `level${this.levelOf(c)}` : ''}`;
+      return name.toLowerCase().replace(/[^a-z0-9]+/g, '') || 'engine';
+    };
     const result = this.ending ? RESULT_WORDS[this.ending.result] : 'unfinished';
-    return [this.startedAt.toISOString().slice(0, 10), word(this.playerName('w')), word(this.playerName('b')), result, this.id]
+    return [this.startedAt.toISOString().slice(0, 10), word('w'), word('b'), result, this.id]
       .join('-') + '.pgn';
   }
 
@@ -202,7 +221,7 @@ class Game {
 
   async startEngines() {
     for (const [colour, spec] of Object.entries(this.specs)) {
-      const e = new Engine(spec.cmd, spec.files, spec.id, this.events, { dirPrefix: workDirPrefix() });
+      const e = new GameEngine(spec.cmd, spec.files, spec.id, this.events, { dirPrefix: workDirPrefix() });
       Object.assign(e, { colour, spec });
       this.engines[colour] = e;
       e.start(spec.positionFile ? { 'plansza1.txt': positionFileText(this.board) } : {});
@@ -213,13 +232,19 @@ class Game {
     const gone = await waitFeatures(all, this.events, this.featureTimeoutMs, (e) => bridge.featuresComplete(e.spec, e));
     if (gone) return this.fault(gone.engine.colour, `exited at start-up (${exitText(gone)})`);
     if (this.closed) return this.finish('*', this.closed);
-    for (const e of all) for (const c of bridge.setupCommands(this.tc)) e.send(c);
+    for (const e of all) {
+      const strength = e.spec.level ? bridge.strengthCommands(e.spec, e.options || []) : [];
+      if (!strength) return this.fault(e.colour, `offers no level ${e.spec.level} (is its adapter built from this levels table?)`);
+      for (const c of [...bridge.setupCommands(this.tc, e.spec, this.startFen), ...strength]) e.send(c);
+    }
     this.started = true;
     this.turnStart = Date.now();
     this.clockOn = this.board.turn() !== this.human;
-    const opener = this.engines[this.board.turn()];
-    if (opener) {
-      for (const c of bridge.openingCommands(this.clock[opener.colour], this.clock[OTHER[opener.colour]])) opener.send(c);
+    for (const e of all) {
+      const opens = e.colour === this.board.turn();
+      const commands = opens ? bridge.openingCommands(this.clock[e.colour], this.clock[OTHER[e.colour]], e.spec)
+        : bridge.waitingCommands(e.spec);
+      for (const c of commands) e.send(c);
     }
     this.notify(this.state());
   }
@@ -426,6 +451,15 @@ class Game {
       : `${this.tc.baseMs / 1000}+${this.tc.incMs / 1000}`);
     b.setHeader('Result', this.ending ? this.ending.result : '*');
     if (this.ending) b.setHeader('Termination', this.ending.reason);
+    // A level below full strength and its seed, which replays its choices:
+    // Level for a person's opponent, WhiteLevel and BlackLevel in a game
+    // between engines.
+    for (const c of ['w', 'b']) {
+      if (!this.levelOf(c)) continue;
+      const tag = this.human ? 'Level' : `${COLOUR_NAME[c]}Level`;
+      b.setHeader(tag, String(this.levelOf(c)));
+      b.setHeader(`${tag}Seed`, String(this.specs[c].seed));
+    }
     return b.pgn();
   }
 }

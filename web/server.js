@@ -120,8 +120,8 @@ function addressChecks(host, port, allowOrigins) {
 // The fields of each message a page may send: their types, '?' where the
 // field may be left out.
 const MESSAGES = new Map([
-  ['new', { engine: 'string', colour: 'string', tc: 'string', fen: 'string?' }],
-  ['watch', { white: 'string', black: 'string', tc: 'string' }],
+  ['new', { engine: 'string', colour: 'string', tc: 'string', fen: 'string?', level: 'number?' }],
+  ['watch', { white: 'string', black: 'string', tc: 'string', whiteLevel: 'number?', blackLevel: 'number?' }],
   ['join', { game: 'string', key: 'string?' }],
   ['move', { move: 'string' }],
   ['resign', {}],
@@ -152,8 +152,10 @@ const GAME_ID = /^[\w-]{12}$/;
 
 // A "new" message turned into the settings of a game, or { error }.
 function gameSettings(message, catalogue) {
-  const spec = catalogue.find((e) => e.id === message.engine);
-  if (!spec) return { error: `unknown engine: ${message.engine.slice(0, 40)}` };
+  const known = catalogue.find((e) => e.id === message.engine);
+  if (!known) return { error: `unknown engine: ${message.engine.slice(0, 40)}` };
+  const { spec, error } = bridge.atLevel(known, message.level);
+  if (error) return { error };
   const human = COLOURS.get(message.colour);
   if (!human) return { error: 'colour must be white or black' };
   const tc = parseTimeControl(message.tc);
@@ -172,9 +174,12 @@ function gameSettings(message, catalogue) {
 // from the initial position, or { error }.
 function watchSettings(message, catalogue) {
   const specs = {};
-  for (const [colour, id] of [['w', message.white], ['b', message.black]]) {
-    specs[colour] = catalogue.find((e) => e.id === id);
-    if (!specs[colour]) return { error: `unknown engine: ${id.slice(0, 40)}` };
+  for (const [colour, id, level] of [['w', message.white, message.whiteLevel], ['b', message.black, message.blackLevel]]) {
+    const known = catalogue.find((e) => e.id === id);
+    if (!known) return { error: `unknown engine: ${id.slice(0, 40)}` };
+    const { spec, error } = bridge.atLevel(known, level);
+    if (error) return { error: `${colour === 'w' ? 'White' : 'Black'}: ${error}` };
+    specs[colour] = spec;
   }
   const tc = parseTimeControl(message.tc);
   if (!tc) return { error: `bad time control: ${message.tc.slice(0, 40)} (minutes+seconds such as 3+2, or moves/minutes such as 40/5)` };
@@ -594,8 +599,8 @@ function startServer({ port = 0, host = '127.0.0.1', maxGames = 4, catalogue = b
     ws.on('pong', () => { page.frames++; page.answered = true; });
     send(ws, {
       type: 'hello',
-      engines: catalogue.map(({ id, name, takeback, takebackReason, positionFile }) =>
-        ({ id, name, takeback, takebackReason, positionFile })),
+      engines: catalogue.map(({ id, name, takeback, takebackReason, positionFile, levels, scale }) =>
+        ({ id, name, takeback, takebackReason, positionFile, levels: levels || null, scale: scale || null })),
     });
     ws.on('message', (data, binary) => {
       page.frames++;

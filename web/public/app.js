@@ -137,6 +137,51 @@ function fillEngines() {
   engineChanged();
 }
 
+// Each engine menu's level menu: full strength and the levels below it,
+// each with its rating, under the scale the ratings are measured on.
+const LEVEL_MENUS = [['engine', 'level'], ['white-engine', 'white-level'], ['black-engine', 'black-level']];
+
+// Fills a level menu for the engine chosen, keeping the level chosen
+// (level, or the menu's own, kept through an engine without levels) where
+// the engine has it; an engine without levels shows full strength alone,
+// and the menu is off.  An option's title says how its rating was measured.
+function fillLevels(menu, engine, level = Number($(menu).value || $(menu).dataset.kept)) {
+  const e = engines.find((x) => x.id === engine);
+  const levels = (e && e.levels) || [];
+  const top = levels.length;
+  const label = (l) => `${l.level === top ? 'Full strength' : `Level ${l.level}`}: ${l.rating}`;
+  const detail = (l) => `${label(l)} on the ${e.scale} scale; `
+    + (l.games ? `${l.low}–${l.high} from ${l.games} games at ${l.control}` : 'not yet calibrated: the level\'s target');
+  const group = document.createElement('optgroup');
+  group.label = top ? e.scale : 'no levels';
+  group.append(...[...levels].reverse().map((l) => Object.assign(new Option(label(l), l.level), { title: detail(l) })));
+  if (!top) group.append(new Option('Full strength', ''));
+  $(menu).replaceChildren(group);
+  $(menu).disabled = !top;
+  $(menu).value = levels.some((l) => l.level === level) ? level : top || '';
+  if (top) $(menu).dataset.kept = $(menu).value;
+  showLevelTitle(menu);
+}
+
+// A level menu's title: its choice in full, with the scale.
+function showLevelTitle(menu) {
+  const chosen = $(menu).selectedOptions[0];
+  $(menu).title = chosen ? chosen.title : '';
+}
+
+// A level menu's choice for a message: a level number, null for an engine
+// without levels.
+function chosenLevel(menu) {
+  return $(menu).value ? Number($(menu).value) : null;
+}
+
+// A state's level of a side as its menu's value: a level below full
+// strength, or the engine's top level.
+function levelShown(s, colour) {
+  const e = engines.find((x) => x.id === s.engines[colour]);
+  return s.levels[colour] || (e && e.levels ? e.levels.length : null);
+}
+
 // Play an engine, or watch two engines play: the menu shows the settings
 // of the mode chosen.
 const watching = () => $('mode').value === 'watch';
@@ -152,6 +197,7 @@ function selectedEngine() {
 const running = () => Boolean(state && state.running);
 
 function engineChanged() {
+  for (const [engine, level] of LEVEL_MENUS) fillLevels(level, $(engine).value);
   const e = selectedEngine();
   $('fen').disabled = !(e && e.positionFile);
   $('fen').title = $('fen').disabled ? `${e.name} starts from the initial position` : '';
@@ -183,6 +229,8 @@ function showMenu(s) {
   $('custom-tc').hidden = preset;
   modeChanged();
   engineChanged();
+  if (s.human) fillLevels('level', s.engine, levelShown(s, s.human === 'w' ? 'b' : 'w'));
+  else for (const c of ['w', 'b']) fillLevels(`${c === 'w' ? 'white' : 'black'}-level`, s.engines[c], levelShown(s, c));
 }
 
 function chosenTimeControl() {
@@ -197,21 +245,34 @@ function startGame(message) {
 
 function newGame() {
   const tc = chosenTimeControl();
-  if (watching()) return startGame({ type: 'watch', white: $('white-engine').value, black: $('black-engine').value, tc });
+  if (watching()) {
+    return startGame({
+      type: 'watch', white: $('white-engine').value, black: $('black-engine').value, tc,
+      whiteLevel: chosenLevel('white-level'), blackLevel: chosenLevel('black-level'),
+    });
+  }
   return startGame({
     type: 'new', engine: $('engine').value, colour: $('colour').value, tc, fen: $('fen').disabled ? '' : $('fen').value,
+    level: chosenLevel('level'),
   });
 }
 
-// The same engines, time control and start position, colours swapped.
+// The same engines at the same levels, time control and start position,
+// colours swapped.
 function rematch() {
   if (!state.human) {
     [$('white-engine').value, $('black-engine').value] = [state.engines.b, state.engines.w];
-    return startGame({ type: 'watch', white: state.engines.b, black: state.engines.w, tc: state.tc });
+    return startGame({
+      type: 'watch', white: state.engines.b, black: state.engines.w, tc: state.tc,
+      whiteLevel: levelShown(state, 'b'), blackLevel: levelShown(state, 'w'),
+    });
   }
   const colour = state.human === 'w' ? 'black' : 'white';
   $('colour').value = colour;
-  return startGame({ type: 'new', engine: state.engine, colour, tc: state.tc, fen: state.startFen === DEFAULT_POSITION ? '' : state.startFen });
+  return startGame({
+    type: 'new', engine: state.engine, colour, tc: state.tc, fen: state.startFen === DEFAULT_POSITION ? '' : state.startFen,
+    level: levelShown(state, state.human === 'w' ? 'b' : 'w'),
+  });
 }
 
 // An in-page question: runs action when the person says yes.
@@ -442,10 +503,15 @@ function menuClocks() {
   return { w: ms, b: ms };
 }
 
+// A player the menu would start, named as the server names it.
 function menuPlayer(c) {
-  const name = (id) => engines.find((e) => e.id === $(id).value)?.name || '';
-  if (watching()) return name(c === 'w' ? 'white-engine' : 'black-engine');
-  return $('colour').value[0] === c ? 'you' : name('engine');
+  const name = ([engineMenu, levelMenu]) => {
+    const e = engines.find((x) => x.id === $(engineMenu).value);
+    const l = e && e.levels && e.levels.find((x) => x.level === chosenLevel(levelMenu) && x.level < e.levels.length);
+    return !e ? '' : l ? `${e.name} (level ${l.level}, ${l.rating})` : e.name;
+  };
+  if (watching()) return name(LEVEL_MENUS[c === 'w' ? 1 : 2]);
+  return $('colour').value[0] === c ? 'you' : name(LEVEL_MENUS[0]);
 }
 
 // The engine's thinking; in a game between engines, each one's last, by
@@ -653,7 +719,8 @@ function download(text, name) {
   a.remove();
 }
 
-$('engine').addEventListener('change', engineChanged);
+for (const id of ['engine', 'white-engine', 'black-engine']) $(id).addEventListener('change', engineChanged);
+for (const [, id] of LEVEL_MENUS) $(id).addEventListener('change', () => showLevelTitle(id));
 // Before a game the clocks show what the menu would start.
 for (const kind of ['change', 'input']) document.querySelector('header').addEventListener(kind, showClocks);
 $('mode').addEventListener('change', modeChanged);

@@ -67,6 +67,11 @@ test('messages of the wrong shape get one clear error and harm no game', async (
     [{ ...newGame, engine: ['korvelan'] }, /^bad message: engine must be a string/],
     [{ ...newGame, colour: hostile }, /^bad message: colour must be a string/],
     [{ ...newGame, fen: hostile }, /^bad message: fen must be a string/],
+    [{ ...newGame, level: '3' }, /^bad message: level must be a number/],
+    [{ ...newGame, level: hostile }, /^bad message: level must be a number/],
+    [{ type: 'watch', white: 'korvelan', black: 'braskovel', tc: '1+0', blackLevel: [2] }, /^bad message: blackLevel must be a number/],
+    // The stand-ins have no adapter beside them, so no levels.
+    [{ ...newGame, level: 3 }, /^korvelan has no strength levels$/],
     [{ ...newGame, colour: '__proto__' }, /^colour must be white or black/],
     [{ ...newGame, colour: 'constructor' }, /^colour must be white or black/],
     [{ ...newGame, engine: '__proto__' }, /^unknown engine/],

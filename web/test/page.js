@@ -37,6 +37,7 @@ async function openPage({ width = 1150, height = 760, context = browser } = {}) 
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (['error', 'warn'].includes(m.type())) errors.push(`console: ${m.text()}`); });
+  page.on('console', (m) => console.log('DBG', m.type(), JSON.stringify(m.stackTrace().map((f) => f.url.replace(/.*\//, '') + ':' + f.lineNumber))));
   // Leaving a running game asks first: the tests say yes, and count the questions.
   page.leaveQuestions = 0;
   page.on('dialog', (d) => { if (d.type() === 'beforeunload') page.leaveQuestions++; d.accept(); });
@@ -542,4 +543,81 @@ test('a page with only the address, in another browser, watches: no move input, 
   assert.deepStrictEqual([...player.errors, ...stranger.errors], []);
   await Promise.all([player.close(), stranger.close()]);
   await context.close();
+});
+
+test('the level menu: full strength and the levels below with their ratings; a game at a level names it in the clock and PGN, the menu follows it after a reload, and a watched game has a level a side', async () => {
+  const table = JSON.parse(fs.readFileSync(path.join(__dirname, '..', '..', 'data', 'levels.json'), 'utf8'));
+  const top = table.levels.length;
+  const rating = (engine, level) => table.levels[level - 1][engine].rating;
+  // The options under the scale's name.
+  const labels = (engine) => [table.scale, ...table.levels.map((row) => `${row.level === top ? 'Full strength' : `Level ${row.level}`}: ${row[engine].rating}`).reverse()];
+  const levelMenu = (p, id = 'level') => p.$eval(`#${id}`, (el) => ({
+    value: el.value, disabled: el.disabled, labels: [...el.querySelectorAll('optgroup, option')].map((o) => o.label || o.text),
+  }));
+  const page = await openPage();
+  assert.deepStrictEqual(await levelMenu(page), { value: String(top), disabled: false, labels: labels('korvelan') });
+  await page.select('#level', '3');
+  // Another engine has its own ratings; the level chosen stays.
+  await page.select('#engine', 'braskovel');
+  assert.deepStrictEqual(await levelMenu(page), { value: '3', disabled: false, labels: labels('braskovel') });
+  assert.match(await page.$eval('#level', (el) => el.title), new RegExp(`^Level 3: ${rating('braskovel', 3)} on the ${table.scale} scale; `));
+  const debian = await page.$$eval('#engine option', (os) => os.map((o) => o.value).find((v) => !['korvelan', 'braskovel'].includes(v)));
+  if (debian) {
+    await page.select('#engine', debian);
+    assert.deepStrictEqual(await levelMenu(page), { value: '', disabled: true, labels: ['no levels', 'Full strength'] });
+    await page.select('#engine', 'braskovel');
+  }
+  // The menu opened out as a list, with its group's line, for its screenshot.
+  await page.$eval('#level', (el) => { el.size = el.options.length + 1; el.style.maxWidth = 'none'; });
+  await page.screenshot({ path: path.join(shots, 'level-menu.png'), clip: { x: 0, y: 0, width: 1150, height: 260 } });
+  await page.$eval('#level', (el) => { el.size = 0; el.style.maxWidth = ''; });
+
+  const name = `braskovel (level 3, ${rating('braskovel', 3)})`;
+  const clockName = async (id) => (await text(page, id)).replace(/\)[^)]*$/, ')');
+  await page.select('#time-control', '3+2');
+  assert.strictEqual(await clockName('clock-black'), `Black (${name})`, 'the menu\'s player before the game');
+  await startGame(page, { engine: 'braskovel', colour: 'white', tc: '3+2' });
+  await page.waitForFunction(() => new URLSearchParams(location.search).get('game'));
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.strictEqual(await clockName('clock-black'), `Black (${name})`);
+  await move(page, 'e2e4', 'white');
+  await waitPlies(page, 2);
+  // The menu shown is changed, but a reload shows the game's level.
+  await page.select('#level', String(top));
+  await page.reload();
+  await page.waitForSelector('#board[data-input="w"]');
+  assert.deepStrictEqual([await menu(page), (await levelMenu(page)).value], ['play braskovel - - white 3+2', '3']);
+  await resign(page);
+  const id = new URL(page.url()).searchParams.get('game');
+  const played = new Chess();
+  played.loadPgn(await (await fetch(`${server.url}game/${id}.pgn`)).text());
+  const h = played.getHeaders();
+  assert.deepStrictEqual([h.White, h.Black, h.Level], ['You', name, '3']);
+  assert.match(h.LevelSeed, /^\d+$/);
+
+  await page.select('#mode', 'watch');
+  await page.select('#white-engine', 'korvelan');
+  await page.select('#white-level', '1');
+  await page.select('#black-engine', 'braskovel');
+  await page.select('#black-level', '2');
+  await page.select('#time-control', '1+0');
+  await page.click('#new-game');
+  await page.waitForFunction((old) => new URLSearchParams(location.search).get('game') !== old, {}, id);
+  await waitPlies(page, 4);
+  const names = { w: `korvelan (level 1, ${rating('korvelan', 1)})`, b: `braskovel (level 2, ${rating('braskovel', 2)})` };
+  assert.strictEqual(await clockName('clock-white'), `White (${names.w})`);
+  await page.select('#white-level', String(top));
+  await page.reload();
+  await page.waitForSelector('#moves .move');
+  const shown = async () => [await menu(page), (await levelMenu(page, 'white-level')).value, (await levelMenu(page, 'black-level')).value];
+  assert.deepStrictEqual(await shown(), ['watch - korvelan braskovel - 1+0', '1', '2']);
+  await screenshot(page, 'watch-levels');
+  const watched = new URL(page.url()).searchParams.get('game');
+  const board = new Chess();
+  board.loadPgn(await (await fetch(`${server.url}game/${watched}.pgn`)).text());
+  const w = board.getHeaders();
+  assert.deepStrictEqual([w.White, w.Black, w.WhiteLevel, w.BlackLevel], [names.w, names.b, '1', '2']);
+  assert.ok(board.history().length >= 4);
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
 });
