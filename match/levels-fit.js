@@ -27,6 +27,8 @@ const ANCHOR_REACH = 100;
 const SPREAD = 100; // anchors at the estimate less and plus this
 const RELABEL_MISS = 100;
 const K = Math.log(10) / 400;
+// The openings the pairs start from, by their line's number.
+const OPENINGS = path.join(__dirname, '..', 'data', 'openings.epd');
 
 const levelName = (engine, level) => `${engine}-L${level}`;
 
@@ -116,7 +118,7 @@ const clampAnchor = (e) => Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, Math.round(
 // above it.  Lines: JOB OPENING PLAYER@UCI_ELO PLAYER@UCI_ELO.
 function plan(levels, round, pairs, engines, dirs) {
   const fitted = round > 1 ? fitRatings(readGames(dirs)) : {};
-  const openings = 290;
+  const openings = fs.readFileSync(OPENINGS, 'utf8').split('\n').filter((l) => l.trim() && !l.startsWith('#')).length;
   const lines = [];
   let job = 0;
   const count = levels.levels.length;
