@@ -1,6 +1,7 @@
 #include "adapter/clocks.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/clock.h"
 #include "core/protocol.h"
@@ -38,13 +39,19 @@ constexpr long AVERAGE_PART = 40;
 struct Spread {
   long clock_part, fixed_part;
 };
-constexpr Spread KORVELAN_SPREAD{40, 30}, BRASKOVEL_SPREAD{40, 25};
+constexpr Spread KORVELAN_SPREAD{30, 30}, BRASKOVEL_SPREAD{40, 25};
 
 // korvelan's thinking names no move, so a search cut short is answered by
 // a fresh process whose guard stops it within a fifth of the move, at
 // most half a second (its first searches, 7 plies deep, take some
 // hundredths to tenths of a second).
 constexpr long FALLBACK_PART = 5, FALLBACK_MOST_MS = 500;
+
+// How far korvelan's clock is scaled for its pace, either way.
+constexpr double PACE_LEAST = 0.5, PACE_MOST = 2;
+// Searches shorter than this (book moves, only moves, a mate found at
+// once) tell nothing of the pace.
+constexpr double PACE_SEARCH_MS = 50;
 
 long clamp_ms(long ms) { return std::clamp(ms, LEAST_MS, MOST_MS); }
 
@@ -103,8 +110,10 @@ EngineClock engine_clock(Kind kind, const Limits& l) {
   }
   const Spread s = kind == Kind::korvelan ? KORVELAN_SPREAD : BRASKOVEL_SPREAD;
   const long aim = fixed_time(l) ? cut * 10 / s.fixed_part : std::min(planned_ms(l), cut * 10 / s.clock_part);
+  c.aim_ms = aim;
+  const double pace = kind == Kind::korvelan ? std::clamp(l.pace, PACE_LEAST, PACE_MOST) : 1.0;
   // On the shortest moves the guard itself stops the search at the cut.
-  const long clock = std::max(aim * AVERAGE_PART / 10, guard_clock_cs(cut));
+  const long clock = std::max(std::lround(aim * AVERAGE_PART / 10 / pace), guard_clock_cs(cut));
   c.clock_cs = std::clamp(clock, 1L, TIME_MOST);
   c.other_cs = l.other_ms < 0 ? c.clock_cs : std::clamp(l.other_ms / 10, 0L, TIME_MOST);
   // When the guard stops the search by the cut, the adapter's own cut is
@@ -123,7 +132,19 @@ bool ClockWatch::frozen(long own_ms, long inc_ms, int movestogo, double now) {
   last_own_ms_ = own_ms;
   started_ = now;
   searched_for_ = 0;
+  aim_ms_ = 0;
   return same;
 }
+
+void ClockWatch::searched(double now) {
+  searched_for_ = now - started_;
+  const long aim = aim_ms_;
+  aim_ms_ = 0;  // each plan counts once
+  if (aim <= 0 || searched_for_ * 1000 < PACE_SEARCH_MS) return;
+  spent_ms_ += searched_for_ * 1000;
+  planned_ms_ += static_cast<double>(aim);
+}
+
+double ClockWatch::pace() const { return planned_ms_ > 0 ? spent_ms_ / planned_ms_ : 1.0; }
 
 }  // namespace adapter

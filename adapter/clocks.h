@@ -24,6 +24,9 @@ struct Limits {
   // The front end's own bound on every move, whatever its clock says (a
   // profile of a front end that gives up on a slow engine); 0: none.
   long most_ms = 0;
+  // korvelan's pace in this game: its searches' time over their planned
+  // averages (1: as planned; see ClockWatch).
+  double pace = 1;
 };
 
 struct EngineClock {
@@ -34,6 +37,7 @@ struct EngineClock {
   // short without a best move shown (korvelan, whose thinking names no
   // move): its guard stops it by the most the move may take.
   long fallback_cs = 1;
+  long aim_ms = 0;  // the planned average move; 0 in an analysis
 };
 
 // The most one move may take, in milliseconds: a tenth of the clock plus
@@ -56,22 +60,31 @@ constexpr long NO_CLOCK_MOVE_MS = 8000;
 long depth_time_ms(int depth);
 long nodes_time_ms(long nodes);
 
-// Tells whether a front end's clock runs: one that shows the engine the
-// same time with no increment at a move after a search that took a while
-// is no real clock (GNOME Chess sends "go wtime 30000 btime 30000" on
-// every move), and the move is bounded as with no clock.
+// Watches a game's clock and the engine's searches on it.  A front end
+// that shows the engine the same time with no increment at a move after a
+// search that took a while gives no real clock (GNOME Chess sends "go
+// wtime 30000 btime 30000" on every move), and the move is bounded as with
+// no clock.  The pace is the time the searches took over their plans:
+// korvelan's depth control moves a ply at a time, each several times the
+// last, so its moves settle anywhere from half to twice the plan, and its
+// clock is scaled by the pace to bring them to it.
 class ClockWatch {
  public:
   // At the start of a search with the engine's clock as given (-1: none)
   // and the increment, now in seconds; true when the clock is not real.
   bool frozen(long own_ms, long inc_ms, int movestogo, double now);
+  // The search's planned average (0: none, an analysis).
+  void planned(long aim_ms) { aim_ms_ = aim_ms; }
   // At the end of the search.
-  void searched(double now) { searched_for_ = now - started_; }
-  void reset() { last_own_ms_ = -1; }
+  void searched(double now);
+  double pace() const;
+  void reset() { *this = ClockWatch(); }
 
  private:
   long last_own_ms_ = -1;
   double started_ = 0, searched_for_ = 0;
+  long aim_ms_ = 0;
+  double spent_ms_ = 0, planned_ms_ = 0;  // over the searches that count
 };
 
 }  // namespace adapter

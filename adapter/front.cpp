@@ -40,8 +40,11 @@ long watchdog_ms(const EngineClock& c, const Limits& l) {
   return limit + WATCHDOG_MARGIN_MS;
 }
 
-double start_search(Engine& engine, const Game& game, const Limits& limits, double now, const Strength& strength) {
+double start_search(Engine& engine, const Game& game, Limits limits, double now, const Strength& strength,
+                    ClockWatch& watch) {
+  limits.pace = watch.pace();
   const EngineClock clock = engine_clock(engine.kind(), limits);
+  watch.planned(clock.aim_ms);
   Request r = game.request();
   r.clock_cs = strength.clock(clock.clock_cs);
   r.other_cs = clock.other_cs;

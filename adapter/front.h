@@ -43,10 +43,12 @@ class Game {
 
 // Starts the engine's search of the game's current position on the clock
 // the limits make for it, begun at `now` (seconds since start), the share
-// of it that the strength level gives; returns when the adapter must cut it
-// short, or 0 for never.  Whatever the limits, a search that has not
+// of it that the strength level gives, korvelan's scaled by its pace in the
+// game (the watch is told the search's plan); returns when the adapter must
+// cut it short, or 0 for never.  Whatever the limits, a search that has not
 // answered by its watchdog_ms is taken as frozen.
-double start_search(Engine& engine, const Game& game, const Limits& limits, double now, const Strength& strength);
+double start_search(Engine& engine, const Game& game, Limits limits, double now, const Strength& strength,
+                    ClockWatch& watch);
 
 // When a search on this clock must have answered, in milliseconds from its
 // start: the adapter's cut, or else the engine's own latest stop but never

@@ -230,7 +230,8 @@ class Uci : public Front {
       log_line("note", "the clock does not run: a move takes at most the time of a game without a clock");
       l.own_ms = -1;
     }
-    deadline_ = start_search(engine_, game_, l, started_, strength_);
+    deadline_ = start_search(engine_, game_, l, started_, strength_, watch_);
+    if (ponder) watch_.planned(0);  // thinking on the opponent's time tells nothing of the pace
   }
 
   // The move of the last finished search of an analysis answers a stop;

@@ -207,7 +207,7 @@ class Xboard : public Front {
       log_line("note", "the clock does not run: a move takes at most the time of a game without a clock");
       l.own_ms = l.other_ms = -1;
     }
-    deadline_ = start_search(engine_, game_, l, started_, strength_);
+    deadline_ = start_search(engine_, game_, l, started_, strength_, watch_);
   }
 
   double deadline() const override { return searching_ && deadline_ > 0 ? deadline_ : -1; }

@@ -78,7 +78,10 @@ class Session {
   ~Session() {
     close_input();
     if (err_ >= 0) close(err_);
-    if (pid_ > 0) {
+    // At the end of its input the adapter ends its engine, which then
+    // writes no more files into the directory; one that does not end is
+    // killed.
+    if (pid_ > 0 && wait_exit(2) < 0) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,31 @@ std::vector<Timed> xboard_moves(Session& s, const std::vector<std::string>& setu
   return times;
 }
 
+// The same in UCI: `moves` searches from the off-book opening, each
+// position sent whole and searched with the go line, the user answering;
+// fewer when the game ends or done() says so.
+std::vector<Timed> uci_moves(Session& s, const std::string& go, int moves,
+                             const std::function<bool()>& done = [] { return false; }) {
+  std::vector<Timed> times;
+  std::vector<std::string> played = kOffBook;
+  for (int i = 0; i < moves && !done(); ++i) {
+    std::string position = "position startpos moves";
+    for (const std::string& m : played) position += " " + m;
+    const Position p = after_texts(adapter::initial_position(), played);
+    s.send(position);
+    const double start = engine_session::seconds_now();
+    s.send(go);
+    const std::string line = s.expect("bestmove", 20);
+    if (line.empty()) break;
+    times.push_back(timed(start, p, s.skipped()));
+    const std::string user = reply(adapter::after(p, legal_move(p, line)));
+    if (user.empty()) break;  // the engine mated the user
+    played.push_back(line.substr(9));
+    played.push_back(user);
+  }
+  return times;
+}
+
 // GNOME Chess greets with "xboard" and "random", no protover, and sends no
 // clock; it ends the game when the engine has not moved for 30 s.
 TEST_P(BothEngines, GnomeChessWithoutAClockMovesWithinTenSeconds) {
@@ -108,6 +134,21 @@ TEST_P(BothEngines, GnomeChessWithoutAClockMovesWithinTenSeconds) {
   const std::vector<Timed> times = xboard_moves(s, setup, 2);
   ASSERT_EQ(times.size(), 2u) << s.transcript();
   for (const Timed& t : times) EXPECT_LT(t.seconds, 10.0) << s.transcript();
+}
+
+// On its UCI side GNOME Chess sends the same 30 s clock on every move:
+// after a search that took a tenth of a second or more (korvelan's first
+// searches of a game take less) it is taken as no clock, and the moves
+// stay within 10 s (not a tenth of a clock that never falls).
+TEST_P(BothEngines, GnomeChessConstantUciClockIsNoClock) {
+  Session s(GetParam() + "-uci", {"--log", "adapter.log"});
+  s.send("uci");
+  ASSERT_EQ(s.expect("uciok", 5), "uciok");
+  const auto noted = [&] { return s.file("adapter.log").find("the clock does not run") != std::string::npos; };
+  const std::vector<Timed> times = uci_moves(s, "go wtime 30000 btime 30000", 5, noted);
+  ASSERT_FALSE(times.empty()) << s.transcript();
+  for (const Timed& t : times) EXPECT_LT(t.seconds, 10.0) << s.transcript();
+  EXPECT_TRUE(noted()) << s.file("adapter.log");
 }
 
 // Knights' empty clock with a 3 s increment: the increment is the move's
@@ -143,23 +184,7 @@ TEST_P(BothEngines, UciEmptyClockWithAnIncrement) {
   Session s(GetParam() + "-uci");
   s.send("uci");
   ASSERT_EQ(s.expect("uciok", 5), "uciok");
-  std::vector<std::string> played = kOffBook;
-  std::vector<Timed> times;
-  for (int i = 0; i < INCREMENT_MOVES; ++i) {
-    std::string position = "position startpos moves";
-    for (const std::string& m : played) position += " " + m;
-    const Position p = after_texts(adapter::initial_position(), played);
-    s.send(position);
-    const double start = engine_session::seconds_now();
-    s.send("go wtime 0 btime 0 winc 3000 binc 3000");
-    const std::string line = s.expect("bestmove", 20);
-    ASSERT_FALSE(line.empty()) << s.transcript();
-    times.push_back(timed(start, p, s.skipped()));
-    const std::string user = reply(adapter::after(p, legal_move(p, line)));
-    if (user.empty()) break;  // the engine mated the user
-    played.push_back(line.substr(9));
-    played.push_back(user);
-  }
+  const std::vector<Timed> times = uci_moves(s, "go wtime 0 btime 0 winc 3000 binc 3000", INCREMENT_MOVES);
   expect_increment_moves(times, GetParam(), s.transcript());
 }
 

@@ -113,4 +113,32 @@ TEST(AdapterClocks, AClockThatDoesNotFallIsNoClock) {
   EXPECT_FALSE(watch.frozen(28000, 0, 12, 8.5));
 }
 
+// korvelan's clock follows its pace in the game; the cut does not move.
+TEST(AdapterClocks, KorvelansClockFollowsItsPace) {
+  adapter::ClockWatch watch;
+  EXPECT_EQ(watch.pace(), 1.0);
+  for (double start : {0.0, 10.0}) {
+    watch.frozen(300000, 10000, 0, start);
+    watch.planned(2000);
+    watch.searched(start + 1.0);  // half the plan
+  }
+  watch.frozen(300000, 10000, 0, 20.0);
+  watch.planned(2000);
+  watch.searched(20.01);  // a book move: no count
+  watch.searched(30.0);   // no plan since: no count
+  EXPECT_DOUBLE_EQ(watch.pace(), 0.5);
+  Limits l;
+  l.own_ms = 300000;
+  l.inc_ms = 10000;
+  const EngineClock planned = adapter::engine_clock(Kind::korvelan, l);
+  l.pace = watch.pace();
+  const EngineClock slow = adapter::engine_clock(Kind::korvelan, l);
+  EXPECT_NEAR(static_cast<double>(slow.clock_cs), 2.0 * static_cast<double>(planned.clock_cs), 1.0);
+  EXPECT_EQ(slow.deadline_ms, planned.deadline_ms);
+  l.pace = 10;  // at most halved
+  EXPECT_NEAR(static_cast<double>(adapter::engine_clock(Kind::korvelan, l).clock_cs), planned.clock_cs / 2.0, 1.0);
+  EXPECT_EQ(adapter::engine_clock(Kind::braskovel, l).clock_cs, adapter::engine_clock(Kind::braskovel, Limits{l.own_ms, -1, l.inc_ms}).clock_cs)
+      << "braskovel's plan holds";
+}
+
 }  // namespace

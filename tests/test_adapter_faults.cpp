@@ -153,9 +153,22 @@ struct DirFault {
   std::string (*prepare)(const std::string& dir, SessionSetup* setup);
 };
 
+// Whether a user without rights of its own can reach and run path: every
+// directory on the way searchable by others, the file executable by them.
+bool others_can_run(const std::string& path) {
+  for (std::size_t end = 1; end != std::string::npos; end = path.find('/', end + 1)) {
+    struct stat st {};
+    if (stat(path.substr(0, end).c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+  }
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXOTH) != 0;
+}
+
 std::string make_unwritable(const std::string& dir, SessionSetup* setup) {
   chmod(dir.c_str(), 0555);
   if (geteuid() == 0) {
+    if (!others_can_run(std::string(BUILD_DIR) + "/adapter") || !others_can_run(dir))
+      return "the build directory is closed to other users, so the adapter cannot run as nobody";
     // root writes anywhere: the adapter runs as nobody instead, as in the report.
     setup->in_child = [] {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
