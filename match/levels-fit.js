@@ -160,7 +160,7 @@ function formatLevels(levels, engines) {
 
 // Puts the fit into the table: a label whose interval misses it by more
 // than RELABEL_MISS, or one of no games at this control, becomes the
-// fitted rating.  Returns the README's rows.
+// fitted rating.  Returns the rows of the levels' table (docs/front-ends.md).
 function apply(levels, fitted, control, engines) {
   const table = ['| level | engine | rating | fit | 95% interval | games | control |', '| --- | --- | --- | --- | --- | --- | --- |'];
   for (const row of levels.levels) {
