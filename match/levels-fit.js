@@ -27,6 +27,8 @@ const ANCHOR_REACH = 100;
 const SPREAD = 100; // anchors at the estimate less and plus this
 const RELABEL_MISS = 100;
 const K = Math.log(10) / 400;
+// The openings the pairs start from, by their line's number.
+const OPENINGS = path.join(__dirname, '..', 'data', 'openings.epd');
 
 const levelName = (engine, level) => `${engine}-L${level}`;
 
@@ -116,7 +118,7 @@ const clampAnchor = (e) => Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, Math.round(
 // above it.  Lines: JOB OPENING PLAYER@UCI_ELO PLAYER@UCI_ELO.
 function plan(levels, round, pairs, engines, dirs) {
   const fitted = round > 1 ? fitRatings(readGames(dirs)) : {};
-  const openings = 290;
+  const openings = fs.readFileSync(OPENINGS, 'utf8').split('\n').filter((l) => l.trim() && !l.startsWith('#')).length;
   const lines = [];
   let job = 0;
   const count = levels.levels.length;
@@ -145,7 +147,7 @@ function plan(levels, round, pairs, engines, dirs) {
 
 // data/levels.json in its own layout: a row a level, a line an engine.
 function formatLevels(levels, engines) {
-  const num = (v) => (Number.isInteger(v) ? v.toFixed(2) : String(v));
+  const num = (v) => v.toFixed(2);
   const cell = (c) => `{ ${Object.entries(c).map(([k, v]) => `"${k}": ${JSON.stringify(v)}`).join(', ')} }`;
   const rows = levels.levels.map((row) => {
     const head = `    { "level": ${row.level}, "replace": ${num(row.replace)}, "noise": ${row.noise}, "time": ${num(row.time)}, "guard": ${row.guard},`;
@@ -157,7 +159,8 @@ function formatLevels(levels, engines) {
 }
 
 // Puts the fit into the table: a label whose interval misses it by more
-// than RELABEL_MISS becomes the fitted rating.  Returns the README's rows.
+// than RELABEL_MISS, or one of no games at this control, becomes the
+// fitted rating.  Returns the rows of the levels' table (docs/front-ends.md).
 function apply(levels, fitted, control, engines) {
   const table = ['| level | engine | rating | fit | 95% interval | games | control |', '| --- | --- | --- | --- | --- | --- | --- |'];
   for (const row of levels.levels) {
@@ -166,7 +169,10 @@ function apply(levels, fitted, control, engines) {
       if (!f) continue;
       const old = row[engine].rating;
       const [rating, low, high] = [f.rating, f.low, f.high].map(Math.round);
-      const label = old < low - RELABEL_MISS || old > high + RELABEL_MISS ? rating : old;
+      // A label with no games behind it at this control is a placeholder:
+      // the fit replaces it.
+      const placeholder = !(row[engine].games > 0 && row[engine].control === control);
+      const label = placeholder || old < low - RELABEL_MISS || old > high + RELABEL_MISS ? rating : old;
       row[engine] = { rating: label, fit: rating, low, high, games: f.games, control };
       const mark = label === old ? '' : ` (was ${old})`;
       table.push(`| ${row.level} | ${engine} | ${label}${mark} | ${rating} | [${low}, ${high}] | ${f.games} | ${control} |`);

@@ -1,6 +1,7 @@
 # Sourced by the script tests of the JavaScript rooms with their arguments
 # BUILD_DIR and SOURCE_DIR: sets build and src, and skips the test (status
-# 77) when node or the workspace's npm packages are missing.
+# 77) when node or the workspace's npm packages are missing, or node is
+# older than 18.
 build="$(cd "${1:-build}" && pwd)"
 src="$(cd "${2:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
 # The browser tests' driver is in node_modules only when the whole

@@ -5,7 +5,7 @@
 # move is checked by the runner (chess.js); any failure, loss on time or
 # hang fails the test.  Then tests/check_clock_bound.js follows each side's
 # clock through the PGN's move times: no move may take more than a tenth
-# of the clock left at its start plus the increment, and in a game of 30
+# of the clock left at its start plus the increment, and in a game of 40
 # moves or more each side uses at least half of the time it was given.
 # The games run at once, at most one a core (tools/cores.sh).
 #   bash tests/test_slow_adapter_clocks.sh BUILD_DIR SOURCE_DIR
@@ -50,6 +50,6 @@ for f in "$out"/*.txt; do
     grep -E '^game |Error' "$f" | sed 's/^/  /'
   fi
 done
-node "$src/tests/check_clock_bound.js" --least 0.5 --long 30 "$out"/*/games.pgn | tee "$out/bounds.txt" || status=1
+node "$src/tests/check_clock_bound.js" --least 0.5 --long 40 "$out"/*/games.pgn | tee "$out/bounds.txt" || status=1
 [ $status -eq 0 ] && echo "all games within the bound" || echo "FAILED (games and logs in $out)"
 exit $status

@@ -327,7 +327,7 @@ gnome_chess() {
     printf '[%s-xb]\nprotocol=cecp\nbinary=%s\noption-easy-0=st 1\n\n' "$engine" "$out/bin/$engine-xb" >>"$conf"
     printf '[%s-uci]\nprotocol=uci\nbinary=%s\n\n' "$engine" "$out/bin/$engine-uci" >>"$conf"
   done
-  # The whole games: two entries as the README shows them, a depth as the
+  # The whole games: two entries as docs/front-ends.md shows them, a depth as the
   # easy level.
   printf '[korvelan-xb-sd]\nprotocol=cecp\nbinary=%s\noption-easy-0=sd 1\n\n' "$out/bin/korvelan-xb" >>"$conf"
   printf '[braskovel-uci-depth]\nprotocol=uci\nbinary=%s\nuci-go-option-easy-0=depth 1\n\n' "$out/bin/braskovel-uci" >>"$conf"

@@ -9,7 +9,7 @@
 # the fit of the rounds before (Stockfish 100 below and 100 above it).  At
 # the end match/levels-fit.js fits one rating per level with a 95% interval
 # (logistic, maximum likelihood), writes them into data/levels.json and
-# prints the README's table.  A level whose interval misses its label by
+# prints the levels' table (docs/front-ends.md).  A level whose interval misses its label by
 # more than 100 is relabelled with its fitted rating.
 #
 #   tools/calibrate.sh [--control TC] [--games N] [--rounds R]

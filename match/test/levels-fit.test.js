@@ -47,20 +47,29 @@ test('the first round: Stockfish 100 either side of a label, held to 1350; a lev
   ]);
 });
 
-test('a label the interval misses by more than 100 becomes the fit; the file keeps its layout and reads back', () => {
+test('a label the interval misses by more than 100, or one of no games at this control, becomes the fit; the file keeps its layout and reads back', () => {
   const levels = three();
   const fitted = {
     'korvelan-L1': { rating: 1200, low: 1100, high: 1300, games: 20 },
     'korvelan-L2': { rating: 1350.4, low: 1250, high: 1450, games: 30 },
+    'korvelan-L3': { rating: 1890, low: 1800, high: 1980, games: 40 },
   };
+  Object.assign(levels.levels[1].korvelan, { games: 12, control: '10+0.1' });
+  Object.assign(levels.levels[2].korvelan, { control: '10+0.1' });
   const table = apply(levels, fitted, '10+0.1', ['korvelan']);
   assert.deepStrictEqual(levels.levels[0].korvelan, { rating: 1200, fit: 1200, low: 1100, high: 1300, games: 20, control: '10+0.1' });
   assert.strictEqual(levels.levels[1].korvelan.rating, 1400);
-  assert.deepStrictEqual(levels.levels[2].korvelan, three().levels[2].korvelan, 'a level not fitted stays');
   assert.deepStrictEqual(table.slice(2), [
     '| 1 | korvelan | 1200 (was 990) | 1200 | [1100, 1300] | 20 | 10+0.1 |',
     '| 2 | korvelan | 1400 | 1350 | [1250, 1450] | 30 | 10+0.1 |',
+    '| 3 | korvelan | 2000 | 1890 | [1800, 1980] | 40 | 10+0.1 |',
   ]);
+  // A placeholder label (no games, or games at another control) takes the
+  // fit however near it is.
+  const fresh = three();
+  apply(fresh, { 'korvelan-L2': fitted['korvelan-L2'], 'korvelan-L3': fitted['korvelan-L3'] }, '10+0.1', ['korvelan']);
+  assert.deepStrictEqual([fresh.levels[1].korvelan.rating, fresh.levels[2].korvelan.rating], [1350, 1890]);
+  assert.deepStrictEqual(fresh.levels[0].korvelan, three().levels[0].korvelan, 'a level not fitted stays');
   const text = formatLevels(levels, ['korvelan']);
   assert.deepStrictEqual(JSON.parse(text), levels);
   assert.match(text, /\n {4}\{ "level": 1, "replace": 1\.00, "noise": 400, "time": 0\.05, "guard": false,\n {6}"korvelan": \{ "rating": 1200,/);
