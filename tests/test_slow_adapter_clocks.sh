@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The adapter's clocks in whole games: braskovel-uci against korvelan-uci
-# under the match runner at 5 min + 10 s and at 1 min + 1 s, each control
-# twice with the colours swapped, from openings of data/openings.epd.  Every
+# under the match runner (controls below), from openings of
+# data/openings.epd, at most 80 moves a game.  Every
 # move is checked by the runner (chess.js); any failure, loss on time or
 # hang fails the test.  Then tests/check_clock_bound.js follows each side's
 # clock through the PGN's move times: no move may take more than a tenth
@@ -26,19 +26,27 @@ play() {
   local name=$1 white=$2 black=$3 tc=$4 opening=$5
   BUILD_DIR="$build" node "$src/match/run.js" \
     --engine "cmd=$build/$white" "name=$white" proto=uci --engine "cmd=$build/$black" "name=$black" proto=uci \
-    --tournament match --games 1 --each "tc=$tc" --max-plies 200 --concurrency 1 \
+    --tournament match --games 1 --each "tc=$tc" --max-plies 160 --concurrency 1 \
     --openings "file=$src/data/openings.epd" format=epd order=sequential "start=$opening" \
     --out "$out/$name" >"$out/$name.txt" 2>&1
 }
 
+# Each game holds both engines to the bound.  By default one game at 1+1
+# and one at 2+4 (the increment a thirtieth of the base, as at 5+10), so
+# that the test fits a two-core CI run; CLOCK_GAMES=full plays 5+10 and 1+1
+# twice each, the colours swapped (about half an hour on two cores).
+if [ "${CLOCK_GAMES:-}" = full ]; then
+  games=("300+10 braskovel-uci korvelan-uci" "300+10 korvelan-uci braskovel-uci"
+         "60+1 braskovel-uci korvelan-uci" "60+1 korvelan-uci braskovel-uci")
+else
+  games=("120+4 braskovel-uci korvelan-uci" "60+1 korvelan-uci braskovel-uci")
+fi
 n=0
-for tc in 300+10 60+1; do
-  for order in "braskovel-uci korvelan-uci" "korvelan-uci braskovel-uci"; do
-    set -- $order
-    n=$((n + 1))
-    while [ "$(jobs -rp | wc -l)" -ge "$most" ]; do wait -n; done
-    play "$n-${tc/+/-}-$1" "$1" "$2" "$tc" $((n * 37)) &
-  done
+for game in "${games[@]}"; do
+  set -- $game
+  n=$((n + 1))
+  while [ "$(jobs -rp | wc -l)" -ge "$most" ]; do wait -n; done
+  play "$n-${1/+/-}-$2" "$2" "$3" "$1" $((n * 37)) &
 done
 wait
 

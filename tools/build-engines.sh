@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the programs a user plays with, build/korvelan and build/braskovel
-# (or those named as arguments), in BUILD_DIR (default build).  The one place
+# Builds the programs a user plays with, build/korvelan, build/braskovel and
+# the adapter with its four names (or those named as arguments), in
+# BUILD_DIR (default build).  The one place
 # the user-facing scripts build the engines.  They are the profile-guided
 # build (PGO=ON): a training run of the bench, then the programs built with
 # its profile; "cmake --install" of this directory installs them.
@@ -16,7 +17,8 @@ source "$root/tools/cores.sh"
 jobs=$(cores)
 progress=0
 if [ "${1:-}" = --progress ]; then progress=1; shift; fi
-[ $# -eq 0 ] && set -- korvelan braskovel
+# The adapter's -xb forms play the web page's strength levels.
+[ $# -eq 0 ] && set -- korvelan braskovel adapter
 
 # Reads the build's output and tells its stages: the copy instrumented for
 # profiling, its training run on the bench, the engines built with the

@@ -52,7 +52,7 @@ echo "web.sh: [1/3] Debian packages for playing (${PLAY_DEPS[*]})"
 install_packages "${PLAY_DEPS[@]}"
 echo "web.sh: [2/3] Node.js packages of the page and the server (npm ci, once)"
 install_node_deps play
-echo "web.sh: [3/3] building korvelan and braskovel (profile-guided; the first build takes a minute or two)"
+echo "web.sh: [3/3] building korvelan, braskovel and their adapter (profile-guided; the first build takes a minute or two)"
 bash tools/build-engines.sh --progress
 echo "web.sh: starting the web server"
 exec node web/server.js "$@"
