@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adapter/levels_table.h"
+#include "adapter/numbers.h"
 
 namespace adapter {
 
@@ -122,12 +123,7 @@ constexpr long SEED_MAX = 2147483647;
 
 // A whole decimal number within [lo, hi]; false for anything else.
 bool read_bounded(const std::string& text, long lo, long hi, long* value) {
-  if (text.empty() || text.size() > 11) return false;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end != '\0' || v < lo || v > hi) return false;
-  *value = v;
-  return true;
+  return read_integer(text, value) && *value >= lo && *value <= hi;
 }
 
 std::vector<std::string> Strength::uci_options() const {
