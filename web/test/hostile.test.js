@@ -197,8 +197,13 @@ test('only the server\'s own address and pages are served', async (t) => {
 });
 
 test('working directories go at exit, and a killed server\'s at the next start', async (t) => {
-  const dirsOf = (pid) => fs.readdirSync(os.tmpdir()).filter((n) => n.startsWith(`web-game-${pid}-`));
-  const killed = await runServer();
+  // A temporary directory of this test's own: a server that other tests
+  // start meanwhile would clean up the killed server's directory too.
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'web-tmp-'));
+  t.after(() => fs.rmSync(tmp, { recursive: true, force: true }));
+  const env = { TMPDIR: tmp };
+  const dirsOf = (pid) => fs.readdirSync(tmp).filter((n) => n.startsWith(`web-game-${pid}-`));
+  const killed = await runServer([], env);
   t.after(() => killed.proc.kill('SIGKILL'));
   await pageWithGame(killed.url);
   assert.strictEqual(dirsOf(killed.proc.pid).length, 1);
@@ -206,9 +211,8 @@ test('working directories go at exit, and a killed server\'s at the next start',
   await killed.exited;
   assert.strictEqual(dirsOf(killed.proc.pid).length, 1, 'a killed server cannot clean up');
   // The directory of a process that still runs stays.
-  const alive = fs.mkdtempSync(path.join(os.tmpdir(), `web-game-${process.ppid}-`));
-  t.after(() => fs.rmSync(alive, { recursive: true, force: true }));
-  const stopped = await runServer();
+  const alive = fs.mkdtempSync(path.join(tmp, `web-game-${process.ppid}-`));
+  const stopped = await runServer([], env);
   t.after(() => stopped.proc.kill('SIGKILL'));
   assert.deepStrictEqual(dirsOf(killed.proc.pid), []);
   assert.ok(fs.existsSync(alive));
