@@ -4,7 +4,8 @@
 # Debian's Stockfish at fixed UCI_LimitStrength/UCI_Elo values (1350, its
 # lowest, and up) under the match runner, in opening pairs from
 # data/openings.epd with colours swapped; a level below Stockfish's reach
-# plays the two levels next above it instead.  The games come in rounds:
+# plays the two levels next above it instead (and Stockfish's lowest, when
+# within 400 of it).  The games come in rounds:
 # the first picks each level's opponents by its label, every later one by
 # the fit of the rounds before (Stockfish 100 below and 100 above it).  At
 # the end match/levels-fit.js fits one rating per level with a 95% interval
