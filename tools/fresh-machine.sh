@@ -267,9 +267,10 @@ if [ -z "$address" ]; then
   exit 1
 fi
 report "$root" "web.sh to the address"
+pinned_cache=$(mib "$root$checkout/build/npm/cache")
 say "  installed, of which: node_modules $(mib "$root$checkout/node_modules") MiB," \
-  "build $(($(mib "$root$checkout/build") - $(npm_cache "$root"))) MiB" \
-  "(the pinned npm $(mib "$root$checkout/build/npm" --exclude=cache) MiB of it)"
+  "build $(($(mib "$root$checkout/build") - pinned_cache)) MiB" \
+  "(the pinned npm $(($(mib "$root$checkout/build/npm") - pinned_cache)) MiB of it)"
 say "  downloaded, of which: apt's .debs $(apt_debs "$root") MiB, apt's lists and their caches" \
   "$(apt_lists "$root") MiB, npm's cache $(npm_cache "$root") MiB;" \
   "installed with apt's .debs: $(($(installed "$root") - step_size + $(apt_debs "$root"))) MiB"
