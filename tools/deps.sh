@@ -49,7 +49,8 @@ logged() { # WHAT COMMAND...
 }
 
 # Installs the Debian packages named that are missing, without the packages
-# they merely recommend.
+# they merely recommend.  Like the interactive apt, it drops the .debs it
+# fetched once they are installed (apt's cache of other packages stays).
 install_packages() {
   local missing=()
   for p in "$@"; do
@@ -63,7 +64,7 @@ install_packages() {
   echo "  installing ${missing[*]} (apt-get's output: $DEPS_LOG)"
   logged "apt-get update" apt-get update &&
     logged "apt-get install" env DEBIAN_FRONTEND=noninteractive \
-      apt-get install -y --no-install-recommends "${missing[@]}"
+      apt-get install -y --no-install-recommends -o APT::Keep-Downloaded-Packages=false "${missing[@]}"
 }
 
 # Everything: the build, the tests and the matches.
