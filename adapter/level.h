@@ -2,8 +2,8 @@
 // share of its clock, and replaces a seeded share of its moves by the
 // choice of a one-ply look of the adapter's own (material won, less the
 // most the reply can take back, with seeded noise), which never allows a
-// mate in one.  The levels and their ratings
-// come from data/levels.json; the highest is the engine at full strength.
+// mate in one.  The levels and their ratings come from data/levels.json;
+// the highest is the engine at full strength.
 #pragma once
 
 #include <cstdint>

@@ -115,12 +115,12 @@ function fitRatings(games) {
 const clampAnchor = (e) => Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, Math.round(e / 10) * 10));
 
 // The games of one round: for every engine and level, PAIRS opening pairs
-// split between its two opponents.  A level whose estimate (the fit of the
+// split between its opponents.  A level whose estimate (the fit of the
 // rounds before, or its label in the first) reaches the anchors meets
 // Stockfish just below and above it; a lower one meets the two levels next
-// above it, and the lowest anchor too when it is within ANCHOR_STRETCH.  `only` (level numbers) plays those levels alone, placed
-// among the others' games in dirs.  Lines: JOB OPENING PLAYER@UCI_ELO
-// PLAYER@UCI_ELO.
+// above it, and the lowest anchor too when it is within ANCHOR_STRETCH.
+// `only` (level numbers) plays those levels alone, placed among the
+// others' games in dirs.  Lines: JOB OPENING PLAYER@UCI_ELO PLAYER@UCI_ELO.
 function plan(levels, round, pairs, engines, dirs, only = null) {
   const fitted = round > 1 ? fitRatings(readGames(dirs)) : {};
   const openings = fs.readFileSync(OPENINGS, 'utf8').split('\n').filter((l) => l.trim() && !l.startsWith('#')).length;
