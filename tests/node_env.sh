@@ -15,6 +15,17 @@ if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 18 ? 0
   exit 77
 fi
 
+# Defines run_npm, npm for the rooms' own test scripts: the machine's, or
+# the pinned one that install_node_deps fetched where Node.js came without
+# npm; skips the test (77) when there is neither.
+need_npm() {
+  source "$src/tools/deps.sh"
+  if ! have_npm; then
+    echo "SKIPPED: no npm to run the rooms' test scripts (source tools/deps.sh; install_node_deps)"
+    exit 77
+  fi
+}
+
 # Skips the test (77) when there is no Chromium; exports CHROMIUM, the
 # program the browser tests start.
 need_chromium() {

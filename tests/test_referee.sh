@@ -7,6 +7,7 @@
 #   bash tests/test_referee.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 source "$(dirname "$0")/node_env.sh" "$@"
+need_npm
 ref="$src/match"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -145,7 +146,7 @@ node "$ref/check-pgn.js" "$work/wrongresult.pgn" >/dev/null && fail "check-pgn a
 node "$ref/check-pgn.js" "$work/mate.pgn" --games 2 >/dev/null && fail "check-pgn accepts a missing game"
 
 # The node tests of the match room (its progress line).
-(cd "$src" && npm test --silent --workspace=match) || fail "the node tests of match/"
+(cd "$src" && run_npm test --silent --workspace=match) || fail "the node tests of match/"
 
 if [ $fails -eq 0 ]; then echo "referee tests passed"; exit 0; fi
 echo "$fails referee test(s) failed"

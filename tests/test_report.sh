@@ -5,4 +5,5 @@
 #   bash tests/test_report.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 source "$(dirname "$0")/node_env.sh" "$@"
-cd "$src" && exec npm test --silent --workspace=report
+need_npm
+cd "$src" && run_npm test --silent --workspace=report

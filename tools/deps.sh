@@ -3,10 +3,11 @@
 # Playing in the browser needs only the compiler, CMake, make and Node.js
 # (PLAY_DEPS); the tests and the matches need the rest as well (DEPS).
 PLAY_DEPS=(cmake g++ make)
-# The web server and the match runner are Node.js programs; Debian's node and
-# npm only where the machine has no node of its own (a second nodejs package
-# would clash).
-command -v node >/dev/null 2>&1 || PLAY_DEPS+=(nodejs npm)
+# The web server and the match runner are Node.js programs; Debian's nodejs
+# only where the machine has no node of its own (a second nodejs package
+# would clash).  Not Debian's npm, which brings some 360 packages (125 MiB):
+# a machine without npm gets one pinned npm release (fetch_npm below).
+command -v node >/dev/null 2>&1 || PLAY_DEPS+=(nodejs)
 # fairymax and phalanx are opponents for whole-game tests, xboard (run
 # headless under xvfb-run, which needs xauth) is the real front end.
 DEPS=("${PLAY_DEPS[@]}" libgtest-dev fairymax phalanx xboard xvfb xauth)
@@ -48,7 +49,8 @@ logged() { # WHAT COMMAND...
 }
 
 # Installs the Debian packages named that are missing, without the packages
-# they merely recommend.
+# they merely recommend.  Like the interactive apt, it drops the .debs it
+# fetched once they are installed (apt's cache of other packages stays).
 install_packages() {
   local missing=()
   for p in "$@"; do
@@ -62,7 +64,7 @@ install_packages() {
   echo "  installing ${missing[*]} (apt-get's output: $DEPS_LOG)"
   logged "apt-get update" apt-get update &&
     logged "apt-get install" env DEBIAN_FRONTEND=noninteractive \
-      apt-get install -y --no-install-recommends "${missing[@]}"
+      apt-get install -y --no-install-recommends -o APT::Keep-Downloaded-Packages=false "${missing[@]}"
 }
 
 # Everything: the build, the tests and the matches.
@@ -82,6 +84,24 @@ check_node() {
   fi
 }
 
+# A machine whose Node.js came without npm (Debian's nodejs) installs the
+# workspace with one pinned npm release, which tools/fetch-npm.js fetches
+# into PINNED_NPM and checks against its pinned sha512; its download cache
+# stays there too.  A machine's own npm is used wherever there is one.
+PINNED_NPM="$DEPS_ROOT/build/npm"
+have_npm() { command -v npm >/dev/null 2>&1 || [ -f "$PINNED_NPM/bin/npm-cli.js" ]; }
+fetch_npm() {
+  command -v npm >/dev/null 2>&1 || node "$DEPS_ROOT/tools/fetch-npm.js" "$PINNED_NPM"
+}
+# Runs npm with the arguments: the machine's own, or else the pinned one.
+run_npm() {
+  if command -v npm >/dev/null 2>&1; then
+    npm "$@"
+  else
+    npm_config_cache="$PINNED_NPM/cache" node "$PINNED_NPM/bin/npm-cli.js" "$@"
+  fi
+}
+
 # The npm packages of the JavaScript workspace (match/, report/, web/, book/
 # and the browser tests' chromium/), pinned by the one package-lock.json at
 # the top, installed by npm ci into node_modules there when they are
@@ -96,7 +116,8 @@ install_node_deps() {
     grep -q '"node_modules/@korvelan/chromium"' "$hidden" && return 0
   fi
   [ "$what" = play ] && args=(--omit=dev --workspace=web)
-  (cd "$DEPS_ROOT" && logged "npm ci" npm ci --no-audit --no-fund "${args[@]}")
+  fetch_npm || return 1
+  (cd "$DEPS_ROOT" && logged "npm ci" run_npm ci --no-audit --no-fund "${args[@]}")
 }
 
 # Debian installs its chess engines and xboard in /usr/games.

@@ -161,11 +161,22 @@ in_root() { # ROOT COMMAND...
 }
 
 # ------------------------------------------------------------ figures
-# MiB of the root on its own file system, apt's and npm's download caches
-# apart: "installed" is the rest, as the disk counts it; "packages" is the
-# Debian packages' own count (their Installed-Size, as apt reports it).
+# MiB of the root on its own file system, as the disk counts them (blocks,
+# so many small files weigh more than their bytes).  "downloaded" is what
+# apt and npm keep of their downloads: apt's .debs (/var/cache/apt/archives),
+# its package lists and the binary caches made of them, and npm's download
+# cache (~/.npm, or build/npm/cache for the pinned npm that tools/deps.sh
+# fetches where Node.js came without npm).  "installed" is the rest: the
+# packages' files, dpkg's records, node_modules, the build and the pinned
+# npm.  "packages" is the Debian packages' own count (their Installed-Size,
+# as apt reports it).  A machine that keeps apt's .debs (Debian's default)
+# holds both.
+checkout=/root/korvelan-braskovel
 mib() { { du -sxm "$@" 2>/dev/null || true; } | awk '{ s += $1 } END { print s + 0 }'; }
-caches() { mib "$1/var/cache/apt" "$1/var/lib/apt/lists" "$1/root/.npm"; }
+apt_debs() { mib "$1/var/cache/apt/archives"; }
+apt_lists() { mib "$1/var/lib/apt/lists" "$1/var/cache/apt/pkgcache.bin" "$1/var/cache/apt/srcpkgcache.bin"; }
+npm_cache() { mib "$1/root/.npm" "$1$checkout/build/npm/cache"; }
+caches() { echo $(($(apt_debs "$1") + $(apt_lists "$1") + $(npm_cache "$1"))); }
 installed() { echo $(($(mib "$1") - $(caches "$1"))); }
 packages() {
   { [ -x "$1/usr/bin/dpkg-query" ] && chroot "$1" dpkg-query -W -f '${Installed-Size}\n' 2>/dev/null || true; } |
@@ -227,7 +238,6 @@ report "$root" "a new copy of the bare root ($(mib "$root") MiB)"
 # ------------------------------------------------------------ the clone
 begin "$root"
 commit=$(git -C "$repo" rev-parse HEAD)
-checkout=/root/korvelan-braskovel
 git clone -q --no-hardlinks --no-checkout "$repo" "$root$checkout"
 git -C "$root$checkout" fetch -q "$repo" HEAD
 git -C "$root$checkout" checkout -q --detach FETCH_HEAD
@@ -257,7 +267,13 @@ if [ -z "$address" ]; then
   exit 1
 fi
 report "$root" "web.sh to the address"
-say "  of which: node_modules $(mib "$root$checkout/node_modules") MiB, build $(mib "$root$checkout/build") MiB"
+pinned_cache=$(mib "$root$checkout/build/npm/cache")
+say "  installed, of which: node_modules $(mib "$root$checkout/node_modules") MiB," \
+  "build $(($(mib "$root$checkout/build") - pinned_cache)) MiB" \
+  "(the pinned npm $(($(mib "$root$checkout/build/npm") - pinned_cache)) MiB of it)"
+say "  downloaded, of which: apt's .debs $(apt_debs "$root") MiB, apt's lists and their caches" \
+  "$(apt_lists "$root") MiB, npm's cache $(npm_cache "$root") MiB;" \
+  "installed with apt's .debs: $(($(installed "$root") - step_size + $(apt_debs "$root"))) MiB"
 
 begin "$root"
 in_root "$root" node "$checkout/tests/fresh_machine_move.js" "$address" | sed 's/^/  | /'
