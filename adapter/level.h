@@ -1,9 +1,9 @@
 // Strength levels, played outside the engines: a level hands the engine a
 // share of its clock, and replaces a seeded share of its moves by the
 // choice of a one-ply look of the adapter's own (material won, less the
-// most the reply can take back, with seeded noise), which at all but the
-// lowest levels never allows a mate in one.  The levels and their ratings
-// come from data/levels.json; the highest is the engine at full strength.
+// most the reply can take back, with seeded noise), which never allows a
+// mate in one.  The levels and their ratings come from data/levels.json;
+// the highest is the engine at full strength.
 #pragma once
 
 #include <cstdint>

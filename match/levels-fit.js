@@ -2,7 +2,7 @@
 // The strength levels' calibration (tools/calibrate.sh): plans the games of
 // a round and fits one rating per level to the games played so far.
 //
-//   node match/levels-fit.js plan LEVELS.json ROUND PAIRS ENGINES DIR...
+//   node match/levels-fit.js plan LEVELS.json ROUND PAIRS ENGINES [--levels N,N] DIR...
 //   node match/levels-fit.js fit LEVELS.json CONTROL ENGINES [--write] DIR...
 //
 // Players are named ENGINE-LN (level N of an engine's adapter) and
@@ -24,6 +24,9 @@ const ANCHOR_MAX = 3190;
 // A level estimated this far below the lowest anchor or lower meets the
 // levels above it instead of Stockfish.
 const ANCHOR_REACH = 100;
+// Such a level within this of the lowest anchor meets it as well: a score
+// near a tenth places it on the scale itself, not only through the levels.
+const ANCHOR_STRETCH = 400;
 const SPREAD = 100; // anchors at the estimate less and plus this
 const RELABEL_MISS = 100;
 const K = Math.log(10) / 400;
@@ -112,11 +115,13 @@ function fitRatings(games) {
 const clampAnchor = (e) => Math.max(ANCHOR_MIN, Math.min(ANCHOR_MAX, Math.round(e / 10) * 10));
 
 // The games of one round: for every engine and level, PAIRS opening pairs
-// split between its two opponents.  A level whose estimate (the fit of the
+// split between its opponents.  A level whose estimate (the fit of the
 // rounds before, or its label in the first) reaches the anchors meets
 // Stockfish just below and above it; a lower one meets the two levels next
-// above it.  Lines: JOB OPENING PLAYER@UCI_ELO PLAYER@UCI_ELO.
-function plan(levels, round, pairs, engines, dirs) {
+// above it, and the lowest anchor too when it is within ANCHOR_STRETCH.
+// `only` (level numbers) plays those levels alone, placed among the
+// others' games in dirs.  Lines: JOB OPENING PLAYER@UCI_ELO PLAYER@UCI_ELO.
+function plan(levels, round, pairs, engines, dirs, only = null) {
   const fitted = round > 1 ? fitRatings(readGames(dirs)) : {};
   const openings = fs.readFileSync(OPENINGS, 'utf8').split('\n').filter((l) => l.trim() && !l.startsWith('#')).length;
   const lines = [];
@@ -126,6 +131,7 @@ function plan(levels, round, pairs, engines, dirs) {
     // The strongest first: their games are the longest, and the last games
     // of a round leave cores idle.
     for (const row of [...levels.levels].reverse()) {
+      if (only && !only.includes(row.level)) continue;
       const name = levelName(engine, row.level);
       const label = row[engine].rating;
       const estimate = fitted[name] ? fitted[name].rating : label;
@@ -134,11 +140,12 @@ function plan(levels, round, pairs, engines, dirs) {
         opponents = [estimate - SPREAD, estimate + SPREAD].map((e) => `stockfish-${clampAnchor(e)}@${clampAnchor(e)}`);
       } else {
         opponents = [row.level + 1, row.level + 2].map((l) => `${levelName(engine, l)}@${levels.levels[l - 1][engine].rating}`);
+        if (estimate >= ANCHOR_MIN - ANCHOR_STRETCH) opponents.push(`stockfish-${ANCHOR_MIN}@${ANCHOR_MIN}`);
       }
       for (let p = 0; p < pairs; p++) {
         job++;
         const opening = ((round * 7919 + job * 104729) % openings) + 1;
-        lines.push(`r${round}-${String(job).padStart(4, '0')} ${opening} ${name}@${label} ${opponents[p % 2]}`);
+        lines.push(`r${round}-${String(job).padStart(4, '0')} ${opening} ${name}@${label} ${opponents[p % opponents.length]}`);
       }
     }
   }
@@ -186,8 +193,10 @@ function main(argv) {
   const [cmd, file, ...rest] = argv;
   const levels = JSON.parse(fs.readFileSync(file, 'utf8'));
   if (cmd === 'plan') {
-    const [round, pairs, engines, ...dirs] = rest;
-    console.log(plan(levels, Number(round), Number(pairs), engines.split(','), dirs).join('\n'));
+    const [round, pairs, engines, ...more] = rest;
+    const at = more.indexOf('--levels');
+    const only = at < 0 ? null : more.splice(at, 2)[1].split(',').map(Number);
+    console.log(plan(levels, Number(round), Number(pairs), engines.split(','), more, only).join('\n'));
   } else if (cmd === 'fit') {
     const [control, engines, ...more] = rest;
     const write = more.includes('--write');
@@ -197,7 +206,7 @@ function main(argv) {
     console.log(table.join('\n'));
     if (write) fs.writeFileSync(file, formatLevels(levels, ['korvelan', 'braskovel']));
   } else {
-    console.error('usage: levels-fit.js plan LEVELS.json ROUND PAIRS ENGINES DIR... | fit LEVELS.json CONTROL ENGINES [--write] DIR...');
+    console.error('usage: levels-fit.js plan LEVELS.json ROUND PAIRS ENGINES [--levels N,N] DIR... | fit LEVELS.json CONTROL ENGINES [--write] DIR...');
     process.exit(2);
   }
 }

@@ -1,13 +1,16 @@
 // Strength levels: the options each protocol declares, a level's moves
-// through real pipes (at the lowest level every move is the adapter's own
-// seeded choice, so a session must play exactly what the model computes),
-// and the one-ply look on positions where its answer is plain.
+// through real pipes (where the lowest level replaces the engine's move by
+// its own seeded choice, a session must play exactly what the model
+// computes), the table's monotone parameters, and the one-ply look on
+// positions where its answer is plain.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "adapter/level.h"
+#include "adapter/levels_table.h"
 #include "adapter/rules.h"
 #include "tests/adapter_session.h"
 
@@ -101,28 +104,56 @@ std::vector<std::string> lowest_level_game(const std::string& engine, bool uci, 
   return moves;
 }
 
-// What the model plays for those moves: each the seeded choice of its position.
-std::vector<std::string> model_game(Kind kind, int seed, int plies) {
+// The lowest level's own choices along a game's moves: at each position the
+// model's seeded move where the level replaces the engine's, else "".
+std::vector<std::string> model_choices(Kind kind, int seed, const std::vector<std::string>& moves) {
   Strength s(kind);
   s.limit(true);
   s.set_level(1);
   s.set_seed(static_cast<std::uint64_t>(seed));
   Position p = fen("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
-  std::vector<std::string> moves;
-  for (int i = 0; i < plies && !adapter::legal_moves(p).empty(); ++i) {
-    const Move m = s.choose(p, Move{});
-    moves.push_back(adapter::move_text(m));
-    p = adapter::after(p, m);
+  std::vector<std::string> choices;
+  for (const std::string& text : moves) {
+    const Move own = s.choose(p, Move{});
+    choices.push_back(own == Move{} ? "" : adapter::move_text(own));
+    Move played;
+    EXPECT_TRUE(adapter::parse_move(p, text, &played)) << text;
+    p = adapter::after(p, played);
   }
-  return moves;
+  return choices;
 }
 
+// Where the model replaces the engine's move, the session plays exactly
+// the model's; a short game has such moves, and another seed other ones.
 TEST_P(Levels, LowestLevelPlaysTheSeededChoiceInBothProtocols) {
-  const std::vector<std::string> want = model_game(kind(), 7, 6);
-  ASSERT_EQ(want.size(), 6u);
-  EXPECT_EQ(lowest_level_game(GetParam(), true, 7, 6), want);
-  EXPECT_EQ(lowest_level_game(GetParam(), false, 7, 6), want);
-  EXPECT_NE(model_game(kind(), 8, 6), want);  // another seed, another game
+  for (const bool uci : {true, false}) {
+    const std::vector<std::string> moves = lowest_level_game(GetParam(), uci, 7, 10);
+    ASSERT_EQ(moves.size(), 10u) << (uci ? "uci" : "xboard");
+    const std::vector<std::string> own = model_choices(kind(), 7, moves);
+    int replaced = 0;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+      if (own[i].empty()) continue;
+      ++replaced;
+      EXPECT_EQ(moves[i], own[i]) << (uci ? "uci" : "xboard") << " ply " << i;
+    }
+    EXPECT_GT(replaced, 0) << (uci ? "uci" : "xboard");
+    EXPECT_NE(model_choices(kind(), 8, moves), own);  // another seed, other choices
+  }
+}
+
+// Each parameter of data/levels.json moves one way with the level, so that
+// a level is never weaker than the one below it.
+TEST(LevelTable, ParametersMonotoneInTheLevel) {
+  const adapter::LevelRow* rows = adapter::LEVEL_ROWS;
+  for (std::size_t i = 1; i < std::size(adapter::LEVEL_ROWS); ++i) {
+    const int level = rows[i].level;
+    EXPECT_EQ(level, rows[i - 1].level + 1);
+    EXPECT_LE(rows[i].replace, rows[i - 1].replace) << "level " << level;
+    EXPECT_LE(rows[i].noise, rows[i - 1].noise) << "level " << level;
+    EXPECT_GE(rows[i].time, rows[i - 1].time) << "level " << level;
+    EXPECT_GE(rows[i].guard, rows[i - 1].guard) << "level " << level;
+    for (int e = 0; e < 2; ++e) EXPECT_GT(rows[i].rating[e], rows[i - 1].rating[e]) << "level " << level;
+  }
 }
 
 TEST(LevelLook, PlainAnswers) {

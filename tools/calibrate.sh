@@ -4,7 +4,8 @@
 # Debian's Stockfish at fixed UCI_LimitStrength/UCI_Elo values (1350, its
 # lowest, and up) under the match runner, in opening pairs from
 # data/openings.epd with colours swapped; a level below Stockfish's reach
-# plays the two levels next above it instead.  The games come in rounds:
+# plays the two levels next above it instead (and Stockfish's lowest, when
+# within 400 of it).  The games come in rounds:
 # the first picks each level's opponents by its label, every later one by
 # the fit of the rounds before (Stockfish 100 below and 100 above it).  At
 # the end match/levels-fit.js fits one rating per level with a 95% interval
@@ -14,13 +15,19 @@
 #
 #   tools/calibrate.sh [--control TC] [--games N] [--rounds R]
 #                      [--concurrency C] [--engines korvelan,braskovel]
-#                      [--out DIR] [--no-write] [--fit-only]
+#                      [--levels N,N] [--keep DIR] [--out DIR]
+#                      [--no-write] [--fit-only]
 #
 #   --control TC     the time control of every game (default 60+0.6, the
 #                    control Stockfish's UCI_Elo is calibrated at)
 #   --games N        games per level and engine over all rounds (default 40)
 #   --rounds R       rounds (default 2)
 #   --concurrency C  games at once (default the cores less one)
+#   --levels N,N     play these levels only (default all): after a change
+#                    of their parameters, with --keep the others' games
+#   --keep DIR       fit also the games of an earlier run in DIR (its
+#                    --out), but for those of a level played now: they
+#                    were of its parameters before
 #   --out DIR        where the games go (default build/calibration/DATE);
 #                    a second run on the same DIR plays only what is missing
 #   --no-write       print the table, leave data/levels.json as it is
@@ -38,7 +45,7 @@ source "$root/tools/cores.sh"
 export BUILD_DIR="${BUILD_DIR:-$root/build}"
 
 control=60+0.6 games=40 rounds=2 concurrency=$(($(cores) - 1)) engines=korvelan,braskovel
-out="" write=1 play=1
+out="" write=1 play=1 only="" keep=""
 usage() { sed -n '2,/^set -e/{/^set -e/d;p}' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -47,6 +54,8 @@ while [ $# -gt 0 ]; do
     --rounds) rounds=$2; shift 2 ;;
     --concurrency) concurrency=$2; shift 2 ;;
     --engines) engines=$2; shift 2 ;;
+    --levels) only=$2; shift 2 ;;
+    --keep) keep=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --no-write) write=0; shift ;;
     --fit-only) play=0; shift ;;
@@ -58,6 +67,8 @@ for v in "$games" "$rounds" "$concurrency"; do
   [[ $v =~ ^[1-9][0-9]*$ ]] || { echo "calibrate.sh: --games, --rounds and --concurrency take whole numbers above 0" >&2; exit 2; }
 done
 ((concurrency < 1)) && concurrency=1
+[[ -z $only || $only =~ ^[1-9][0-9]*(,[1-9][0-9]*)*$ ]] || { echo "calibrate.sh: --levels takes level numbers, as 1,2" >&2; exit 2; }
+[[ -z $keep || -d $keep ]] || { echo "calibrate.sh: no earlier run in $keep" >&2; exit 2; }
 # Opening pairs a level plays in each round.
 pairs=$(((games + 2 * rounds - 1) / (2 * rounds)))
 stockfish=${STOCKFISH:-/usr/games/stockfish}
@@ -103,12 +114,29 @@ play_pair() { # DIR JOB OPENING PLAYER PLAYER
 export -f play_pair engine_words
 export root stockfish control
 
+# The earlier run's pairs that --keep takes: those whose two players are
+# both of levels not played now (Stockfish is never played again).
+replayed() { # PLAYER@ELO
+  [[ -n $only && ${1%@*} =~ -L([0-9]+)$ ]] && [[ ,$only, == *,${BASH_REMATCH[1]},* ]]
+}
+kept=()
+if [ -n "$keep" ]; then
+  for p in "$keep"/round-*/plan.txt; do
+    while read -r job _ a b; do
+      replayed "$a" || replayed "$b" || [ ! -f "${p%/*}/$job/games.jsonl" ] || kept+=("${p%/*}/$job/")
+    done <"$p"
+  done
+  echo "kept ${#kept[@]} opening pairs of $keep"
+fi
+levels_args=()
+[ -n "$only" ] && levels_args=(--levels "$only")
+
 started=$(date +%s)
 for ((r = 1; play && r <= rounds; r++)); do
   mkdir -p "$out/round-$r"
-  before=()
+  before=("${kept[@]}")
   for ((b = 1; b < r; b++)); do before+=("$out/round-$b"/r*-*/); done
-  node "$fit" plan "$levels" "$r" "$pairs" "$engines" "${before[@]}" >"$out/round-$r/plan.txt"
+  node "$fit" plan "$levels" "$r" "$pairs" "$engines" "${levels_args[@]}" "${before[@]}" >"$out/round-$r/plan.txt"
   echo "round $r of $rounds: $(wc -l <"$out/round-$r/plan.txt") opening pairs at $control, $concurrency at once"
   # xargs runs the pairs; one that fails to start is named in its log.
   xargs -P "$concurrency" -L 1 bash -c 'play_pair "$0" "$@" || echo "pair $1 failed: see $0/$1.log" >&2' "$out/round-$r" \
@@ -118,6 +146,6 @@ done
 args=()
 [ "$write" = 1 ] && args+=(--write)
 # shellcheck disable=SC2046 # the rounds' directories
-node "$fit" fit "$levels" "$control" "$engines" "${args[@]}" $(ls -d "$out"/round-*/r*-*/) | tee "$out/table.md"
+node "$fit" fit "$levels" "$control" "$engines" "${args[@]}" "${kept[@]}" $(ls -d "$out"/round-*/r*-*/) | tee "$out/table.md"
 [ "$write" = 1 ] && echo "data/levels.json updated; rebuild (cmake --build) to play the new labels"
 exit 0

@@ -47,6 +47,14 @@ test('the first round: Stockfish 100 either side of a label, held to 1350; a lev
   ]);
 });
 
+test('levels played alone (after a retune) meet the levels above, and Stockfish at 1350 when within 400 of it', () => {
+  const opponents = (levels, only) => plan(levels, 1, 3, ['korvelan'], [], only).map((l) => l.split(' ').slice(2).join(' '));
+  assert.deepStrictEqual(opponents(three(), [1]), ['korvelan-L1@990 korvelan-L2@1400', 'korvelan-L1@990 korvelan-L3@2000', 'korvelan-L1@990 stockfish-1350@1350']);
+  const far = three();
+  far.levels[0].korvelan.rating = 940;
+  assert.deepStrictEqual(opponents(far, [1]), ['korvelan-L1@940 korvelan-L2@1400', 'korvelan-L1@940 korvelan-L3@2000', 'korvelan-L1@940 korvelan-L2@1400']);
+});
+
 test('a label the interval misses by more than 100, or one of no games at this control, becomes the fit; the file keeps its layout and reads back', () => {
   const levels = three();
   const fitted = {
