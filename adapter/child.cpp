@@ -99,18 +99,28 @@ bool Child::next_line(std::string* line) {
   return true;
 }
 
-void Child::reap(int grace_ms) {
+namespace {
+
+// Whether the process ended within seconds, waited for on the clock (a
+// loaded machine stretches each sleep of the loop).
+bool exited_within(pid_t pid, double seconds, useconds_t step_us) {
+  const double deadline = seconds_since_start() + seconds;
   int status = 0;
-  for (int waited = 0; grace_ms > 0 && waited <= grace_ms; waited += 10) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) return;
-    usleep(10000);
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    if (seconds_since_start() >= deadline) return false;
+    usleep(step_us);
   }
+}
+
+}  // namespace
+
+void Child::reap(int grace_ms) {
+  if (grace_ms > 0 && exited_within(pid_, grace_ms / 1000.0, 10000)) return;
   kill(pid_, SIGTERM);
-  for (int waited = 0; waited <= 200; waited += 2) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) return;
-    usleep(2000);
-  }
+  if (exited_within(pid_, 0.2, 2000)) return;
   kill(pid_, SIGKILL);
+  int status = 0;
   waitpid(pid_, &status, 0);
 }
 

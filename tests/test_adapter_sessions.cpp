@@ -142,13 +142,39 @@ TEST_P(BothEngines, XboardRemoveThenANewMove) {
   expect_legal(after_moves(adapter::initial_position(), {"g1f3"}), s.expect("move"));
 }
 
+// What each search of the front end's ("gui> go") sent the engine, time and
+// otim left out, up to the first "quit" of that search (the end, or a
+// restart after a search cut at its time, on a loaded machine).
+std::vector<std::string> commands_per_search(const std::string& log) {
+  std::vector<std::string> searches;
+  bool cut = false;
+  std::size_t from = 0;
+  for (std::size_t end; (end = log.find('\n', from)) != std::string::npos; from = end + 1) {
+    char direction[16] = "";
+    int text_at = 0;
+    if (std::sscanf(log.c_str() + from, "%*f %15s %n", direction, &text_at) < 1) continue;
+    const std::string d = direction, l = log.substr(from + text_at, end - from - text_at);
+    if (d == "gui>" && l.rfind("go", 0) == 0) {
+      searches.emplace_back();
+      cut = false;
+    } else if (d == ">engine" && !searches.empty() && !cut && l.rfind("time", 0) != 0 && l.rfind("otim", 0) != 0) {
+      cut = l == "quit";
+      if (!cut) searches.back() += l + "\n";
+    }
+  }
+  return searches;
+}
+
 // A position that continues the engine's game reaches it as one move; any
 // other one as the position file and "new".
 TEST_P(BothEngines, ContinuingPositionSendsOnlyTheNewMove) {
   Session s(uci(), {"--log", "adapter.log"});
   s.send("uci");
   s.send("position startpos moves e2e4");
-  s.send("go movetime 300");
+  // The answer comes from the book within milliseconds, but a loaded
+  // machine can delay it past a 300 ms search's cut; the cut restarts the
+  // engine, which ends its game, so this search is given ample time.
+  s.send("go movetime 10000");
   const std::string first = s.expect("bestmove");
   const std::string reply = first.substr(9);
   s.send("position startpos moves e2e4 " + reply + " g1f3");
@@ -159,17 +185,9 @@ TEST_P(BothEngines, ContinuingPositionSendsOnlyTheNewMove) {
   expect_legal(after_moves(adapter::initial_position(), {"d2d4", "d7d5"}), s.expect("bestmove"));
   s.send("quit");
   ASSERT_EQ(s.wait_exit(2), 0);
-  std::string to_engine;
-  const std::string log = s.file("adapter.log");
-  for (std::size_t at = 0; (at = log.find(">engine ", at)) != std::string::npos; ++at) {
-    const std::size_t begin = at + 8, end = log.find('\n', at);
-    const std::string l = log.substr(begin, end - begin);
-    if (l.rfind("time", 0) != 0 && l.rfind("otim", 0) != 0) to_engine += l + "\n";
-  }
-  // Up to the first "quit" (of the end, or of a restart after a search cut
-  // at its time).
-  EXPECT_EQ(to_engine.substr(0, to_engine.find("quit\n")),
-            "new\nusermove e2e4\nusermove g1f3\nnew\nwhite\n" + std::string(GetParam() == "braskovel" ? "go\n" : ""));
+  const std::vector<std::string> want{"new\nusermove e2e4\n", "usermove g1f3\n",
+                                      "new\nwhite\n" + std::string(GetParam() == "braskovel" ? "go\n" : "")};
+  EXPECT_EQ(commands_per_search(s.file("adapter.log")), want);
   EXPECT_EQ(s.file("plansza1.txt"),
             "wsghkgsw\nppp.pppp\n........\n...p....\n...P....\n........\nPPP.PPPP\nWSGHKGSW\n3 3 0 0\n");
 }

@@ -26,8 +26,12 @@ fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
 # Two games a pairing, colours swapped, from the shipped openings.
+# Stockfish keeps 100 ms of its clock for the pipes (its own 10 ms are less
+# than a loaded machine's delay between its move and the runner's reading
+# it, and it lost on time by that much at 5 s + 0.05 s).
 BUILD_DIR="$build" node "$ref/run.js" --tournament gauntlet \
   --engine cmd=stockfish name=stockfish proto=uci option.UCI_LimitStrength=true option.UCI_Elo=1350 \
+  "option.Move Overhead=100" \
   --engine name=korvelan --engine name=braskovel \
   --engine "cmd=$build/korvelan-uci" name=korvelan-uci proto=uci \
   --engine cmd=fairymax name=fairymax \

@@ -172,6 +172,9 @@ if (!opts.uci) {
   }
 }
 
+const BARE_MOVE = /^[a-h][1-8][a-h][1-8][qrbn]?$/;
+let usermoveAccepted = false;
+
 function take(line) {
   if (logFile) fs.appendFileSync(logFile, line + '\n');
   const words = line.trim().split(/\s+/);
@@ -190,10 +193,15 @@ function take(line) {
       break;
     case 'time': myTime = Number(words[1]) || 0; break;
     case 'ping': out('pong ' + (words[1] || '')); break;
+    case 'accepted': if (words[1] === 'usermove') usermoveAccepted = true; break;
     case 'usermove':
       if (applyUserMove(words[1] || '') && board.turn() === engineColour) play();
       break;
     case 'quit': process.exit(0);
+    default:
+      // Until usermove=1 is accepted, moves come bare: on a loaded machine
+      // the features may come after the runner's time-out for them.
+      if (!usermoveAccepted && BARE_MOVE.test(words[0]) && applyUserMove(words[0]) && board.turn() === engineColour) play();
   }
 }
 

@@ -29,6 +29,22 @@ async function serverProcess(t, args, env, options) {
 // Resolves when every game of the server has ended.
 const allEnded = (srv) => within(Promise.all([...srv.games.values()].map((e) => e.done)), 'the games to end');
 
+// A page with a game, once the server takes connections again after the
+// test's own were closed: it sees those closes when a loaded machine lets
+// it, and a page refused meanwhile (503, or closed unanswered while the
+// descriptors are short) tries again.
+async function pageWhenTaken(url) {
+  const until = Date.now() + 10000;
+  for (;;) {
+    try {
+      return await pageWithGame(url);
+    } catch (e) {
+      if (!(e.status === 503 || /closed before it opened/.test(e.message)) || Date.now() > until) throw e;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+}
+
 // The server still runs and the game of `page` still plays: a move of the
 // person is answered by the engine's.
 async function stillPlaying(s, page) {
@@ -435,8 +451,7 @@ test('connections past the caps are refused in plain words while descriptors rem
   // The running game plays on, and once the connections go, pages come in.
   await stillPlaying(s, player);
   for (const sock of held) sock.destroy();
-  await new Promise((r) => setTimeout(r, 300));
-  const again = await pageWithGame(s.url);
+  const again = await pageWhenTaken(s.url);
   await stillPlaying(s, again);
   assert.doesNotMatch(s.stderr(), /EMFILE|internal error/);
   assert.ok(s.stderr().trim().split('\n').length <= 2, s.stderr());
@@ -482,15 +497,16 @@ test('descriptors run out (caps set past the limit): games are refused without p
   const { port } = new URL(s.url);
   const held = Array.from({ length: 80 }, () => net.connect(port, '127.0.0.1').on('error', () => {}));
   t.after(() => { for (const sock of held) sock.destroy(); });
-  await new Promise((r) => setTimeout(r, 1000));
+  // The descriptors are gone once the server closes a connection it could
+  // not take (Node accepts it and closes it at once).
+  await within(Promise.race(held.map((sock) => new Promise((r) => sock.on('close', r)))), 'a connection closed for want of descriptors');
   for (let i = 0; i < 3; i++) {
     page.say({ type: 'new', engine: 'korvelan', colour: 'white', tc: '5+0' });
     const ended = await page.next((m) => m.type === 'state' && m.result);
     assert.strictEqual(ended.reason, 'server error: the engine could not be started');
   }
   for (const sock of held) sock.destroy();
-  await new Promise((r) => setTimeout(r, 500));
-  await stillPlaying(s, await pageWithGame(s.url));
+  await stillPlaying(s, await pageWhenTaken(s.url));
   assert.deepStrictEqual(s.stderr().trim().split('\n'), [
     'out of descriptors (EMFILE): connections and games are refused until some are free',
     'connections are taken again after the shortage',
