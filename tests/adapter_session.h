@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/engine_session.h"
 
 namespace adapter_session {
@@ -193,6 +195,14 @@ class Session {
   std::vector<std::string> lines_;
   std::size_t taken_ = 0;
   std::vector<std::string> skipped_;
+};
+
+// A test run once for each engine, named by the parameter, with the names
+// of the engine's two adapter programs.
+class EachEngine : public ::testing::TestWithParam<std::string> {
+ protected:
+  std::string uci() const { return GetParam() + "-uci"; }
+  std::string xb() const { return GetParam() + "-xb"; }
 };
 
 }  // namespace adapter_session

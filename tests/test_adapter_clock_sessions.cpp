@@ -29,7 +29,7 @@ using adapter_session::Session;
 // Opening moves no book line follows, so that the engines search.
 const std::vector<std::string> kOffBook = {"a2a3", "h7h6", "h2h3", "a7a6"};
 
-class BothEngines : public ::testing::TestWithParam<std::string> {};
+class BothEngines : public adapter_session::EachEngine {};
 INSTANTIATE_TEST_SUITE_P(Adapter, BothEngines, ::testing::Values("korvelan", "braskovel"));
 
 // The move of a "bestmove m" or "move m" line, legal in p.
@@ -128,7 +128,7 @@ std::vector<Timed> uci_moves(Session& s, const std::string& go, int moves,
 // GNOME Chess greets with "xboard" and "random", no protover, and sends no
 // clock; it ends the game when the engine has not moved for 30 s.
 TEST_P(BothEngines, GnomeChessWithoutAClockMovesWithinTenSeconds) {
-  Session s(GetParam() + "-xb");
+  Session s(xb());
   std::vector<std::string> setup = {"xboard", "random", "force"};
   setup.insert(setup.end(), kOffBook.begin(), kOffBook.end());
   const std::vector<Timed> times = xboard_moves(s, setup, 2);
@@ -141,7 +141,7 @@ TEST_P(BothEngines, GnomeChessWithoutAClockMovesWithinTenSeconds) {
 // searches of a game take less) it is taken as no clock, and the moves
 // stay within 10 s (not a tenth of a clock that never falls).
 TEST_P(BothEngines, GnomeChessConstantUciClockIsNoClock) {
-  Session s(GetParam() + "-uci", {"--log", "adapter.log"});
+  Session s(uci(), {"--log", "adapter.log"});
   s.send("uci");
   ASSERT_EQ(s.expect("uciok", 5), "uciok");
   const auto noted = [&] { return s.file("adapter.log").find("the clock does not run") != std::string::npos; };
@@ -173,7 +173,7 @@ void expect_increment_moves(const std::vector<Timed>& times, const std::string& 
 }
 
 TEST_P(BothEngines, XboardEmptyClockWithAnIncrement) {
-  Session s(GetParam() + "-xb");
+  Session s(xb());
   std::vector<std::string> setup = {"xboard", "protover 2", "new", "level 40 0 3", "force"};
   setup.insert(setup.end(), kOffBook.begin(), kOffBook.end());
   const std::vector<Timed> times = xboard_moves(s, setup, INCREMENT_MOVES);
@@ -181,7 +181,7 @@ TEST_P(BothEngines, XboardEmptyClockWithAnIncrement) {
 }
 
 TEST_P(BothEngines, UciEmptyClockWithAnIncrement) {
-  Session s(GetParam() + "-uci");
+  Session s(uci());
   s.send("uci");
   ASSERT_EQ(s.expect("uciok", 5), "uciok");
   const std::vector<Timed> times = uci_moves(s, "go wtime 0 btime 0 winc 3000 binc 3000", INCREMENT_MOVES);
@@ -202,7 +202,7 @@ TEST_P(BothEngines, XboardDrawOffers) {
       {"4k3/pppp4/8/8/8/8/PPPP4/R3K3 w - - 0 40", "tellopponent %s declines the draw: its score is +"},
   };
   for (const Case& c : cases) {
-    Session s(GetParam() + "-xb");
+    Session s(xb());
     s.send("xboard");
     s.send("protover 2");
     EXPECT_NE(s.expect("feature ping=1", 5).find(" draw=1 "), std::string::npos);
@@ -254,7 +254,7 @@ std::vector<std::string> open_files(pid_t pid) {
 }
 
 TEST_P(BothEngines, TheEngineDoesNotInheritTheLog) {
-  Session s(GetParam() + "-uci", {"--log", "adapter.log"});
+  Session s(uci(), {"--log", "adapter.log"});
   s.send("uci");
   ASSERT_EQ(s.expect("uciok", 5), "uciok");
   char real[PATH_MAX];

@@ -72,11 +72,7 @@ int count(const std::string& text, const std::string& what) {
 
 std::string read_text(const std::string& path) { return engine_session::read_file(path); }
 
-class Faults : public ::testing::TestWithParam<std::string> {
- protected:
-  std::string uci() const { return GetParam() + "-uci"; }
-  std::string xb() const { return GetParam() + "-xb"; }
-};
+class Faults : public adapter_session::EachEngine {};
 
 INSTANTIATE_TEST_SUITE_P(Adapter, Faults, ::testing::Values("korvelan", "braskovel"));
 

@@ -31,11 +31,7 @@ constexpr double STOP_SECONDS = 2.0;
 // A position no book line reaches, White to move, so that the engines think.
 const std::string kOutOfBook = "fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 
-class BothEngines : public ::testing::TestWithParam<std::string> {
- protected:
-  std::string uci() const { return GetParam() + "-uci"; }
-  std::string xb() const { return GetParam() + "-xb"; }
-};
+class BothEngines : public adapter_session::EachEngine {};
 
 INSTANTIATE_TEST_SUITE_P(Adapter, BothEngines, ::testing::Values("korvelan", "braskovel"));
 

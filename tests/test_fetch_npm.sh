@@ -6,11 +6,7 @@
 # node.
 #   bash tests/test_fetch_npm.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
-src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
-if ! command -v node >/dev/null; then
-  echo "SKIPPED: no node"
-  exit 77
-fi
+source "$(dirname "$0")/node_only.sh" "$@"
 fetch="$src/tools/fetch-npm.js"
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }

@@ -5,11 +5,7 @@
 # then on the source tree.  Skipped (77) without node.
 #   bash tests/test_links.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
-src="$(cd "${2:-$(dirname "$0")/..}" && pwd)"
-if ! command -v node >/dev/null; then
-  echo "SKIPPED: node is not installed (source tools/deps.sh; install_deps)"
-  exit 77
-fi
+source "$(dirname "$0")/node_only.sh" "$@"
 check="$src/tests/check_links.js"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
