@@ -97,6 +97,11 @@ void Engine::fail(const std::string& why) {
   if (on_failure) on_failure(why);
 }
 
+void Engine::answer_or_fail(const std::optional<Move>& best, const std::string& why) {
+  if (!best) fail(why);
+  else if (on_move) on_move(*best);
+}
+
 double Engine::deadline() const {
   double at = start_at_;
   if (searching_ && watchdog_ >= 0 && (at < 0 || watchdog_ < at)) at = watchdog_;
@@ -116,8 +121,7 @@ void Engine::timer() {
   // Even a fresh process on the shortest clock did not answer.
   const std::optional<Move> best = best_so_far();
   restart();
-  if (best && on_move) on_move(*best);
-  else if (!best) fail("the engine does not answer");
+  answer_or_fail(best, "the engine does not answer");
 }
 
 void Engine::send_clock(const Request& r) {
@@ -243,8 +247,7 @@ void Engine::relaunch(const std::string& why) {
   // The search has lost too many processes: it ends with what it has.
   const std::optional<Move> best = best_so_far();
   searching_ = false;
-  if (best && on_move) on_move(*best);
-  else if (!best) fail(why + " " + std::to_string(lost_) + " times during the search");
+  answer_or_fail(best, why + " " + std::to_string(lost_) + " times during the search");
 }
 
 std::optional<Move> Engine::best_so_far() const {

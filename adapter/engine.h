@@ -88,6 +88,9 @@ class Engine {
   void ended();
   void resume();
   void fail(const std::string& why);
+  // A search that ends now: its best move so far to on_move, or without
+  // one a failure for why.
+  void answer_or_fail(const std::optional<Move>& best, const std::string& why);
   void begin(const Request& r);
   // False when the position file cannot be written (the search has failed).
   bool new_game(const Request& r);
